@@ -1,0 +1,10 @@
+// The program's control flow: banner, then the size, source and edit menus.
+#pragma once
+
+#include "image/rom_image.h"
+
+void print_banner();
+
+// Runs the menus on an allocated image until the program ends through the
+// console (Esc at the size menu, Ctrl-C, end of input).
+void run_menus(RomImage& image);

@@ -1,0 +1,36 @@
+// The program's one door to the user's console: read a key, write text,
+// get and set the cursor, end the process. A backend (terminal, pipe or a
+// test script) supplies the operations; everything else calls the
+// console_* functions below.
+#pragma once
+
+#include <cstddef>
+
+struct ConsoleOps {
+    // Next key code 0..255 in DOS form (extended keys as 00h, scan code),
+    // or -1 at end of input or on a read error.
+    int (*read_key)();
+    // Shows text at once.
+    void (*write)(const char* text, size_t length);
+    // Column and row of the cursor, counted from 1.
+    void (*cursor_position)(int* column, int* row);
+    // Places the cursor; a position off the screen leaves it where it is.
+    void (*move_cursor)(int column, int row);
+    // Ends the program; must not return.
+    void (*exit)(int status);
+};
+
+void console_use(const ConsoleOps* ops);
+
+// Picks the terminal backend when standard input is a terminal, the pipe
+// backend otherwise.
+void console_open_standard();
+
+// A key code 0..255. End of input ends the program with status 255.
+int console_read_key();
+void console_write(const char* text);
+void console_write_bytes(const char* text, size_t length);
+void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void console_cursor_position(int* column, int* row);
+void console_move_cursor(int column, int row);
+[[noreturn]] void console_exit(int status);

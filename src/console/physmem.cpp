@@ -1,0 +1,71 @@
+#include "console/physmem.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char* const PHYSMEM_DEFAULT_DEVICE = "/dev/mem";
+
+namespace {
+const char* g_device = PHYSMEM_DEFAULT_DEVICE;
+
+// Maps the page-aligned window read-only; 0 when the copy was made.
+int copy_mapped(int fd, uint64_t address, uint8_t* buffer, size_t length) {
+    long page_size = ::sysconf(_SC_PAGESIZE);
+    if (page_size <= 0) return 1;
+    uint64_t page = static_cast<uint64_t>(page_size);
+    uint64_t base = address - address % page;
+    size_t delta = static_cast<size_t>(address - base);
+    size_t window = delta + length;
+    void* map = ::mmap(nullptr, window, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(base));
+    if (map == MAP_FAILED) return 1;
+    std::memcpy(buffer, static_cast<const uint8_t*>(map) + delta, length);
+    ::munmap(map, window);
+    return 0;
+}
+
+int copy_read(int fd, uint64_t address, uint8_t* buffer, size_t length, int* error) {
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::pread(fd, buffer + done, length - done, static_cast<off_t>(address + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            *error = n < 0 ? errno : EIO;
+            return 1;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+}  // namespace
+
+void physmem_set_device(const char* path) { g_device = path ? path : PHYSMEM_DEFAULT_DEVICE; }
+
+const char* physmem_device() { return g_device; }
+
+int physmem_read(uint64_t address, uint8_t* buffer, size_t length, int* error) {
+    int fd = ::open(g_device, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return 1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        *error = errno;
+        ::close(fd);
+        return 1;
+    }
+    int result = 0;
+    // A stand-in file too short for the window would fault when mapped.
+    if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) < address + length) {
+        *error = EIO;
+        result = 1;
+    } else if (copy_mapped(fd, address, buffer, length) != 0) {
+        result = copy_read(fd, address, buffer, length, error);
+    }
+    ::close(fd);
+    return result;
+}

@@ -1,0 +1,44 @@
+#include "console/pipe_console.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "console/stdout_writer.h"
+
+namespace {
+
+int pipe_read_key() {
+    unsigned char byte = 0;
+    for (;;) {
+        ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+        if (n == 1) return byte == '\n' ? '\r' : byte;
+        if (n < 0 && errno == EINTR) continue;
+        return -1;  // end of input or a read error
+    }
+}
+
+void pipe_cursor_position(int* column, int* row) {
+    *column = stdout_column();
+    *row = 1;
+}
+
+// Without a terminal to ask, only moves left on the current line are
+// possible, made with backspaces.
+void pipe_move_cursor(int column, int /*row*/) {
+    int current = stdout_column();
+    if (column < 1) return;
+    for (; current > column; --current) stdout_write("\b", 1);
+}
+
+void pipe_exit(int status) { std::exit(status); }
+
+const ConsoleOps k_pipe_ops = {pipe_read_key, stdout_write, pipe_cursor_position,
+                               pipe_move_cursor, pipe_exit};
+
+}  // namespace
+
+const ConsoleOps* pipe_console() {
+    stdout_writer_init();
+    return &k_pipe_ops;
+}

@@ -1,0 +1,112 @@
+#include "image/checksum.h"
+
+#include <gtest/gtest.h>
+
+#include "console/scripted_console.h"
+#include "image/test_image.h"
+
+namespace {
+
+struct Validation {
+    int status;
+    std::string output;
+};
+
+Validation validate(int first_bank, TestImage& t) {
+    struct Call {
+        int first_bank;
+        TestImage* t;
+        int result;
+    } call{first_bank, &t, -1};
+    std::string output;
+    scripted_console_run(
+        "", [](void* p) {
+            auto* c = static_cast<Call*>(p);
+            c->result = validate_image(c->first_bank, c->t->image);
+        },
+        &call, &output);
+    return {call.result, output};
+}
+
+TEST(Checksum, SumsBanksInUseModulo256) {
+    TestImage t;
+    t.at(0x0000) = 0x80;
+    t.at(0x7FFF) = 0x80;
+    t.at(0x8000) = 0xF0;
+    t.at(0xFFFF) = 0x15;
+    EXPECT_EQ(image_checksum(0, t.image), (0x80 + 0x80 + 0xF0 + 0x15) & 0xFF);
+    // Banks 0 and 1 take no part in a 32 KB image.
+    EXPECT_EQ(image_checksum(2, t.image), (0xF0 + 0x15) & 0xFF);
+}
+
+TEST(Validate, ZeroImageWithModelAndCheckByteIsValid) {
+    TestImage t;
+    t.at(0xFFFE) = 0xFC;
+    t.at(0xFFFF) = 0x04;
+    Validation v = validate(0, t);
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.output, "");
+}
+
+TEST(Validate, WrongModelByteIsRejectedWhateverTheSum) {
+    TestImage t;
+    t.at(0xFFFE) = 0xFD;
+    t.at(0xFFFF) = 0x03;  // sums to zero, still not an AT
+    Validation v = validate(0, t);
+    EXPECT_EQ(v.status, 1);
+    EXPECT_EQ(v.output, "\n\a? Not an IBM PC/AT or Compatible BIOS\n");
+}
+
+TEST(Validate, BadSumIsShownInLowerCaseHex) {
+    const struct {
+        int extra;
+        const char* shown;
+    } cases[] = {{10, "0xa"}, {7, "0x7"}, {0xA3, "0xa3"}};
+    for (const auto& c : cases) {
+        TestImage t;
+        t.at(0xFFFE) = 0xFC;
+        t.at(0xFFFF) = 0x04;
+        t.at(0x1234) = static_cast<uint8_t>(c.extra);
+        Validation v = validate(0, t);
+        EXPECT_EQ(v.status, 1);
+        EXPECT_EQ(v.output, std::string("\n\a? ROM Image Checksum Error (") + c.shown + ")\n");
+    }
+}
+
+TEST(Validate, LowBanksDoNotCountFor32K) {
+    TestImage t;
+    t.at(0xFFFE) = 0xFC;
+    t.at(0xFFFF) = 0x04;
+    t.at(0x0100) = 0x55;  // bank 0: outside a 32 KB image
+    EXPECT_EQ(validate(2, t).status, 0);
+    EXPECT_EQ(validate(0, t).output, "\n\a? ROM Image Checksum Error (0x55)\n");
+}
+
+TEST(PartLayout, EvenOddAndWholeOrder) {
+    EXPECT_EQ(part_layout(PART_WHOLE).start, 0);
+    EXPECT_EQ(part_layout(PART_WHOLE).step, 1);
+    EXPECT_EQ(part_layout(PART_WHOLE).blocks_per_bank, 16);
+    EXPECT_EQ(part_layout(PART_EVEN).start, 0);
+    EXPECT_EQ(part_layout(PART_ODD).start, 1);
+    EXPECT_EQ(part_layout(PART_ODD).step, 2);
+    EXPECT_EQ(part_layout(PART_ODD).blocks_per_bank, 8);
+    // Each layout covers a whole bank exactly.
+    for (ImagePart p : {PART_EVEN, PART_ODD, PART_WHOLE}) {
+        PartLayout l = part_layout(p);
+        EXPECT_EQ(l.blocks_per_bank * FILE_BLOCK_SIZE * l.step, BANK_SIZE);
+    }
+}
+
+TEST(ImageByte, OffsetsMapToBankAndIndex) {
+    TestImage t;
+    t.image.bank[3][0x3FFE] = 0xFC;
+    t.image.bank[2][0x0000] = 0x11;
+    t.image.bank[1][0x0001] = 0x22;
+    EXPECT_EQ(t.at(0xFFFE), 0xFC);
+    EXPECT_EQ(t.at(0x8000), 0x11);
+    EXPECT_EQ(t.at(0x4001), 0x22);
+    EXPECT_EQ(image_size_kb(0), 64);
+    EXPECT_EQ(image_size_kb(2), 32);
+}
+
+}  // namespace

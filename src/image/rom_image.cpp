@@ -1,0 +1,32 @@
+#include "image/rom_image.h"
+
+#include <cstdlib>
+
+PartLayout part_layout(ImagePart part) {
+    switch (part) {
+        case PART_EVEN: return {0, 2, 8};
+        case PART_ODD: return {1, 2, 8};
+        case PART_WHOLE: break;
+    }
+    return {0, 1, 16};
+}
+
+int image_size_kb(int first_bank) { return (BANK_COUNT - first_bank) * (BANK_SIZE / 1024); }
+
+int rom_image_allocate(RomImage* image) {
+    for (int i = 0; i < BANK_COUNT; ++i) {
+        image->bank[i] = static_cast<uint8_t*>(std::malloc(BANK_SIZE));
+        if (image->bank[i] == nullptr) {
+            for (int j = 0; j < i; ++j) std::free(image->bank[j]);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void rom_image_release(RomImage* image) {
+    for (int i = 0; i < BANK_COUNT; ++i) {
+        std::free(image->bank[i]);
+        image->bank[i] = nullptr;
+    }
+}

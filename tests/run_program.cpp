@@ -1,0 +1,112 @@
+#include "run_program.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ftw.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "sample_image.h"
+
+RunResult run_drivetab(const std::string& keys, const std::string& dir) {
+    int in_pipe[2];
+    int out_pipe[2];
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return {"pipe failed", -1};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in_pipe[0], 0);
+        dup2(out_pipe[1], 1);
+        close(in_pipe[0]);
+        close(in_pipe[1]);
+        close(out_pipe[0]);
+        close(out_pipe[1]);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        execl(DRIVETAB_BIN, DRIVETAB_BIN, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    signal(SIGPIPE, SIG_IGN);
+
+    std::string output;
+    size_t sent = 0;
+    int in_fd = in_pipe[1];
+    if (keys.empty()) {
+        close(in_fd);
+        in_fd = -1;
+    }
+    int waited_ms = 0;
+    for (;;) {
+        pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {in_fd, POLLOUT, 0}};
+        int n = poll(fds, in_fd >= 0 ? 2 : 1, 100);
+        if (n == 0 && (waited_ms += 100) > 20000) {
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (in_fd >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t w = write(in_fd, keys.data() + sent, keys.size() - sent);
+            if (w > 0) sent += static_cast<size_t>(w);
+            if (w < 0 || sent == keys.size()) {
+                close(in_fd);
+                in_fd = -1;
+            }
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP)) {
+            char buffer[65536];
+            ssize_t r = read(out_pipe[0], buffer, sizeof buffer);
+            if (r <= 0) break;
+            output.append(buffer, static_cast<size_t>(r));
+        }
+    }
+    if (in_fd >= 0) close(in_fd);
+    close(out_pipe[0]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 1000 + WTERMSIG(wstatus);
+    return {output, status};
+}
+
+std::string make_scratch_dir() {
+    char templ[] = "/tmp/drivetab-test-XXXXXX";
+    const char* dir = mkdtemp(templ);
+    if (dir == nullptr) std::abort();
+    static uint8_t image[SAMPLE_IMAGE_SPAN];
+    const struct {
+        const char* stem;
+        int first_bank;
+    } sizes[] = {{"sample64", 0}, {"sample32", 2}};
+    for (const auto& s : sizes) {
+        make_sample_image(s.first_bank, image);
+        std::string base = std::string(dir) + "/" + s.stem;
+        write_sample_file(base + ".bin", s.first_bank, image, 2);
+        write_sample_file(base + ".even", s.first_bank, image, 0);
+        write_sample_file(base + ".odd", s.first_bank, image, 1);
+    }
+    return dir;
+}
+
+void remove_tree(const std::string& dir) {
+    nftw(
+        dir.c_str(),
+        [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}

@@ -1,0 +1,32 @@
+// Running the built program through pipes, in a scratch folder that holds
+// the sample images, and the texts its dialogue is built from.
+#pragma once
+
+#include <string>
+
+struct RunResult {
+    std::string output;  // everything written to standard output
+    int status;          // exit status, or 1000 + signal number
+};
+
+// Runs the program in dir with keys as its standard input, which then
+// reaches its end. A run that takes over 20 seconds is killed.
+RunResult run_drivetab(const std::string& keys, const std::string& dir);
+
+// A fresh folder with sample64.bin, sample32.bin and their .even/.odd
+// halves; removed with everything in it by remove_tree.
+std::string make_scratch_dir();
+void remove_tree(const std::string& dir);
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+// The dialogue's fixed texts.
+inline const std::string BANNER =
+    "drivetab v1.00 - Fixed Disk Parameter Table Editor for PC/AT BIOS Images\n"
+    "Copyright (c) 2026 the drivetab developers; free to use, change and share\n";
+inline const std::string SIZE_MENU = "\n\xFE BIOS Size:  1=32KB, 2=64KB, Esc=Quit  ";
+inline const std::string SOURCE_MENU = "\n\xFE Source of BIOS Image:  R)esident ROM, F)ile, Esc=Prev Menu  ";
+inline const std::string EDIT_MENU =
+    "\n\xFE Edit Hard Disk Table:  D)isplay, E)dit, S)ave, Esc=Prev Menu  ";
+inline const std::string SPLIT_QUESTION = "\n  Splitted (Even/Odd) BIOS File [y/n] ? ";
