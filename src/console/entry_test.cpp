@@ -1,0 +1,198 @@
+#include "console/entry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "console/scripted_console.h"
+
+namespace {
+
+struct Outcome {
+    int status;  // -1 when the routine returned
+    int result;
+    std::string output;
+    std::string line;  // read_line's buffer on success
+};
+
+Outcome run_number(const std::string& keys, int16_t default_value) {
+    struct Call {
+        int16_t default_value;
+        int result;
+    } call{default_value, 0};
+    Outcome o{};
+    o.status = scripted_console_run(
+        keys, [](void* p) {
+            auto* c = static_cast<Call*>(p);
+            c->result = read_number(c->default_value);
+        },
+        &call, &o.output);
+    o.result = call.result;
+    return o;
+}
+
+Outcome run_line(const std::string& keys) {
+    struct Call {
+        char buffer[LINE_BUFFER_SIZE];
+        int result;
+    } call{};
+    Outcome o{};
+    o.status = scripted_console_run(
+        keys, [](void* p) {
+            auto* c = static_cast<Call*>(p);
+            c->result = read_line(c->buffer);
+        },
+        &call, &o.output);
+    o.result = call.result;
+    if (o.status == -1 && o.result > 0) o.line = call.buffer;
+    return o;
+}
+
+Outcome run_prompt(const std::string& keys, const char* allowed) {
+    struct Call {
+        const char* allowed;
+        int result;
+    } call{allowed, 0};
+    Outcome o{};
+    o.status = scripted_console_run(
+        keys, [](void* p) {
+            auto* c = static_cast<Call*>(p);
+            c->result = prompt_key("\n?", c->allowed);
+        },
+        &call, &o.output);
+    o.result = call.result;
+    return o;
+}
+
+struct NumberCase {
+    std::string keys;
+    int16_t default_value;
+    int expected;
+    std::string echo;
+};
+
+TEST(ReadNumber, Rules) {
+    const NumberCase cases[] = {
+        {"\r", -1, -1, ""},
+        {"-\r", -1, -1, "-"},
+        {"-5\r", -1, -5, "-5"},
+        {"12\b", -1, 12, "12"},
+        {"0\r", 7, 0, "0"},
+        {"12-", -1, 12, "12"},
+        {"65537\r", -1, 1, "65537"},
+        {"40000\r", -1, -25536, "40000"},
+        {"-32768\r", 0, -32768, "-32768"},
+        {"\x1b", 9, 9, ""},
+        {"x", 9, 9, ""},
+        {std::string("3\0H", 3), 9, 3, "3"},  // an extended key's 00h ends the field
+    };
+    for (const NumberCase& c : cases) {
+        Outcome o = run_number(c.keys, c.default_value);
+        EXPECT_EQ(o.status, -1) << c.keys;
+        EXPECT_EQ(o.result, c.expected) << c.keys;
+        EXPECT_EQ(o.output, c.echo) << c.keys;
+    }
+}
+
+TEST(ReadNumber, CtrlCEndsWith255) {
+    Outcome o = run_number("12\x03", 0);
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.output, "12^C\n");
+}
+
+TEST(ReadNumber, EndOfInputEndsWith255WithoutCaret) {
+    Outcome o = run_number("12", 0);
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.output, "12");
+}
+
+TEST(ReadNumber, BeyondLimitRingsAndKeepsValue) {
+    // 127 digits are kept; the 128th rings the bell and is dropped.
+    std::string digits(126, '0');
+    digits += "7";
+    Outcome o = run_number(digits + "9\r", 0);
+    EXPECT_EQ(o.result, 7);
+    EXPECT_EQ(o.output, digits + "\a");
+}
+
+TEST(ReadLine, BackspaceErasesOnePlace) {
+    Outcome o = run_line("ab\bc\r");
+    EXPECT_EQ(o.result, 2);
+    EXPECT_EQ(o.line, "ac");
+    EXPECT_EQ(o.output, "ab\b \bc");
+}
+
+TEST(ReadLine, BackspaceOnEmptyIsIgnored) {
+    Outcome o = run_line("\ba\r");
+    EXPECT_EQ(o.line, "a");
+    EXPECT_EQ(o.output, "a");
+}
+
+TEST(ReadLine, EscAndEmptyCancel) {
+    EXPECT_EQ(run_line("abc\x1b").result, 0);
+    EXPECT_EQ(run_line("\r").result, 0);
+}
+
+TEST(ReadLine, ExtendedKeysAddTheirScanCode) {
+    // Left arrow 4Bh, Delete 53h, F1 3Bh.
+    Outcome o = run_line(std::string("a\0K\0S\0;\r", 8));
+    EXPECT_EQ(o.line, "aKS;");
+    EXPECT_EQ(o.output, "aKS;");
+}
+
+TEST(ReadLine, ControlCodesOtherThanTheRulesAreIgnored) {
+    Outcome o = run_line("a\t\x01\x7f" "b\r");
+    EXPECT_EQ(o.line, "ab");
+}
+
+TEST(ReadLine, CtrlCEndsWith255) {
+    Outcome o = run_line("ab\x03");
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.output, "ab^C\n");
+}
+
+TEST(ReadLine, BeyondLimitRingsAndIsNotStored) {
+    std::string name(127, 'n');
+    Outcome o = run_line(name + "xy\r");
+    EXPECT_EQ(o.result, 127);
+    EXPECT_EQ(o.line, name);
+    EXPECT_EQ(o.output, name + "\a\a");
+}
+
+TEST(PromptKey, WrongKeyRepeatsPromptAndCaseIsKeptInEcho) {
+    Outcome o = run_prompt("xy", "YN");
+    EXPECT_EQ(o.result, 'Y');
+    EXPECT_EQ(o.output, "\n?\n?y");
+}
+
+TEST(PromptKey, LowerCaseInAllowedNeverMatches) {
+    // Only the upper-cased key is looked up.
+    Outcome o = run_prompt("yY", "yN");
+    EXPECT_EQ(o.status, 255);  // input runs dry: no key was accepted
+    EXPECT_EQ(o.output, "\n?\n?\n?");
+}
+
+TEST(PromptKey, EnterAndEscAreNotEchoed) {
+    Outcome o = run_prompt("\r", "\r\x1b");
+    EXPECT_EQ(o.result, '\r');
+    EXPECT_EQ(o.output, "\n?");
+    o = run_prompt("\x1b", "\r\x1b");
+    EXPECT_EQ(o.result, 0x1b);
+    EXPECT_EQ(o.output, "\n?");
+}
+
+TEST(PromptKey, ExtendedKeyRepromptsThenScanCodeCounts) {
+    // Delete is 00h 53h: the 00h writes the prompt again, then 53h reads as S.
+    Outcome o = run_prompt(std::string("\0S", 2), "DES");
+    EXPECT_EQ(o.result, 'S');
+    EXPECT_EQ(o.output, "\n?\n?S");
+}
+
+TEST(PromptKey, CtrlCEndsWith255) {
+    Outcome o = run_prompt("\x03", "YN");
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.output, "\n?^C\n");
+}
+
+}  // namespace

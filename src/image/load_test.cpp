@@ -1,0 +1,177 @@
+#include "image/load.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "console/physmem.h"
+#include "console/scripted_console.h"
+#include "image/test_image.h"
+#include "sample_image.h"
+
+namespace {
+
+std::string temp_path(const char* stem) {
+    return std::string(::testing::TempDir()) + "drivetab_load_" + stem + "_" +
+           std::to_string(getpid());
+}
+
+void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+struct LoadCall {
+    int first_bank;
+    TestImage* t;
+    ImagePart part;
+    const char* name;
+    int result;
+};
+
+int load_part(LoadCall& call, std::string* output) {
+    scripted_console_run(
+        "", [](void* p) {
+            auto* c = static_cast<LoadCall*>(p);
+            c->result = load_image_file(c->first_bank, c->t->image, c->part, c->name);
+        },
+        &call, output);
+    return call.result;
+}
+
+TEST(LoadImageFile, EvenAndOddFilesInterleave) {
+    std::vector<uint8_t> even(0x8000), odd(0x8000, 0xFF);
+    for (size_t k = 0; k < even.size(); ++k) even[k] = static_cast<uint8_t>(k);
+    std::string even_path = temp_path("even"), odd_path = temp_path("odd");
+    write_bytes(even_path, even);
+    write_bytes(odd_path, odd);
+    TestImage t;
+    std::string output;
+    LoadCall e{0, &t, PART_EVEN, even_path.c_str(), -1};
+    LoadCall o{0, &t, PART_ODD, odd_path.c_str(), -1};
+    EXPECT_EQ(load_part(e, &output), 0);
+    EXPECT_EQ(load_part(o, &output), 0);
+    EXPECT_EQ(output, "");
+    for (int k = 0; k < 0x8000; ++k) {
+        ASSERT_EQ(t.at(2 * k), static_cast<uint8_t>(k)) << k;
+        ASSERT_EQ(t.at(2 * k + 1), 0xFF) << k;
+    }
+    std::remove(even_path.c_str());
+    std::remove(odd_path.c_str());
+}
+
+TEST(LoadImageFile, ThirtyTwoKFillsTopHalfOnlyInFileOrder) {
+    std::vector<uint8_t> whole(0x8000);
+    for (size_t k = 0; k < whole.size(); ++k) whole[k] = static_cast<uint8_t>(k * 7 + 1);
+    std::string path = temp_path("whole32");
+    write_bytes(path, whole);
+    TestImage t;
+    t.at(0x0000) = 0xAA;  // bank 0 must keep its byte
+    t.at(0x7FFF) = 0xBB;
+    std::string output;
+    LoadCall c{2, &t, PART_WHOLE, path.c_str(), -1};
+    EXPECT_EQ(load_part(c, &output), 0);
+    for (int k = 0; k < 0x8000; ++k) ASSERT_EQ(t.at(0x8000 + k), whole[k]) << k;
+    EXPECT_EQ(t.at(0x0000), 0xAA);
+    EXPECT_EQ(t.at(0x7FFF), 0xBB);
+    std::remove(path.c_str());
+}
+
+TEST(LoadImageFile, TooShortKeepsCompleteBlocksOnly) {
+    std::vector<uint8_t> bytes(1024 + 500, 0x11);
+    std::string path = temp_path("short");
+    write_bytes(path, bytes);
+    TestImage t;
+    std::string output;
+    LoadCall c{0, &t, PART_WHOLE, path.c_str(), -1};
+    EXPECT_EQ(load_part(c, &output), 1);
+    EXPECT_EQ(output, "\n\a? File '" + path + "' Too Short\n");
+    EXPECT_EQ(t.at(1023), 0x11);
+    EXPECT_EQ(t.at(1024), 0x00);  // the short block is not stored
+    std::remove(path.c_str());
+}
+
+// A file standing in for physical memory: 1 MiB with an image at F0000h.
+class ResidentRom : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = temp_path("physmem");
+        memory_.assign(0x100000, 0x5A);
+        make_sample_image(0, memory_.data() + 0xF0000);
+        write_bytes(path_, memory_);
+        physmem_set_device(path_.c_str());
+    }
+    void TearDown() override {
+        physmem_set_device(nullptr);
+        std::remove(path_.c_str());
+    }
+    int load(int first_bank, TestImage& t, std::string* output) {
+        struct Call {
+            int first_bank;
+            TestImage* t;
+            int result;
+        } call{first_bank, &t, -1};
+        scripted_console_run(
+            "", [](void* p) {
+                auto* c = static_cast<Call*>(p);
+                c->result = load_from_rom(c->first_bank, c->t->image);
+            },
+            &call, output);
+        return call.result;
+    }
+    std::string path_;
+    std::vector<uint8_t> memory_;
+};
+
+TEST_F(ResidentRom, SixtyFourKCopiesF0000ToFFFFF) {
+    TestImage t;
+    std::string output;
+    EXPECT_EQ(load(0, t, &output), 0);
+    EXPECT_EQ(output, "");
+    for (int o = 0; o < 0x10000; ++o) ASSERT_EQ(t.at(o), memory_[0xF0000 + o]) << o;
+}
+
+TEST_F(ResidentRom, ThirtyTwoKCopiesF8000ToFFFFFOnly) {
+    // The 64 KB sample's lower half is zero, so its top half validates alone.
+    TestImage t;
+    t.at(0x100) = 0x77;
+    std::string output;
+    EXPECT_EQ(load(2, t, &output), 0);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(t.at(0x100), 0x77);
+    for (int o = 0x8000; o < 0x10000; ++o) ASSERT_EQ(t.at(o), memory_[0xF0000 + o]) << o;
+}
+
+TEST_F(ResidentRom, InvalidImageIsRejected) {
+    memory_[0xFFFFE] = 0x00;
+    write_bytes(path_, memory_);
+    TestImage t;
+    std::string output;
+    EXPECT_EQ(load(0, t, &output), 1);
+    EXPECT_EQ(output, "\n\a? Not an IBM PC/AT or Compatible BIOS\n");
+}
+
+TEST_F(ResidentRom, UnreadableDeviceIsReportedWithItsReason) {
+    physmem_set_device("/nonexistent/mem");
+    TestImage t;
+    std::string output;
+    EXPECT_EQ(load(0, t, &output), 1);
+    EXPECT_EQ(output, "\n\a? Resident ROM Not Readable (No such file or directory)\n");
+}
+
+TEST_F(ResidentRom, DeviceTooSmallIsNotReadable) {
+    memory_.resize(0xF8000);
+    write_bytes(path_, memory_);
+    TestImage t;
+    std::string output;
+    EXPECT_EQ(load(0, t, &output), 1);
+    EXPECT_EQ(output, "\n\a? Resident ROM Not Readable (Input/output error)\n");
+}
+
+}  // namespace
