@@ -1,0 +1,129 @@
+// Fuzz target: the whole program from the size menu, with the fuzzer's
+// bytes as the keys typed. It runs in a scratch folder of short-named files
+// so that typed names often hit something: a 64 KB image (a), a 32 KB image
+// (b), an even/odd pair (e, o), a short file (s), a non-AT image (n), a bad
+// checksum (c), and a stand-in for physical memory (m). Every way out of the
+// program returns here; the folder is put back as it was after each input.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "app/menus.h"
+#include "console/physmem.h"
+#include "console/scripted_console.h"
+#include "image/rom_image.h"
+#include "sample_image.h"
+
+namespace {
+
+struct FixedFile {
+    const char* name;
+    std::string bytes;
+    struct stat info;
+};
+
+std::vector<FixedFile> g_files;
+RomImage g_image;
+std::string g_dir;
+
+std::string part_bytes(const uint8_t* image, int first_bank, int part) {
+    std::string out;
+    int start = first_bank * 0x4000 + (part == 1 ? 1 : 0);
+    int step = part == 2 ? 1 : 2;
+    for (int o = start; o < SAMPLE_IMAGE_SPAN; o += step) out.push_back(static_cast<char>(image[o]));
+    return out;
+}
+
+void put_file(FixedFile& f) {
+    std::FILE* out = std::fopen(f.name, "wb");
+    if (out == nullptr) std::abort();
+    std::fwrite(f.bytes.data(), 1, f.bytes.size(), out);
+    std::fclose(out);
+    chmod(f.name, 0644);
+    stat(f.name, &f.info);
+}
+
+bool unchanged(const FixedFile& f) {
+    struct stat now {};
+    return stat(f.name, &now) == 0 && S_ISREG(now.st_mode) && now.st_ino == f.info.st_ino &&
+           now.st_size == f.info.st_size && now.st_mtim.tv_sec == f.info.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == f.info.st_mtim.tv_nsec && now.st_mode == f.info.st_mode;
+}
+
+bool is_fixed(const char* name) {
+    for (const FixedFile& f : g_files)
+        if (std::strcmp(f.name, name) == 0) return true;
+    return false;
+}
+
+// Removes whatever an input created and restores any file it replaced.
+void reset_dir() {
+    if (DIR* d = opendir(".")) {
+        while (dirent* e = readdir(d)) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            if (!is_fixed(e->d_name)) {
+                std::remove(e->d_name);
+                rmdir(e->d_name);
+            }
+        }
+        closedir(d);
+    }
+    for (FixedFile& f : g_files)
+        if (!unchanged(f)) put_file(f);
+}
+
+void setup() {
+    char templ[] = "/tmp/drivetab-fuzz-XXXXXX";
+    if (mkdtemp(templ) == nullptr || chdir(templ) != 0) std::abort();
+    g_dir = templ;
+    static uint8_t image[SAMPLE_IMAGE_SPAN];
+    make_sample_image(0, image);
+    std::string whole64 = part_bytes(image, 0, 2);
+    g_files.push_back({"a", whole64, {}});
+    g_files.push_back({"e", part_bytes(image, 0, 0), {}});
+    g_files.push_back({"o", part_bytes(image, 0, 1), {}});
+    g_files.push_back({"s", whole64.substr(0, 40000), {}});
+    std::string not_at = whole64;
+    not_at[0xFFFE] = '\x00';
+    g_files.push_back({"n", not_at, {}});
+    std::string bad = whole64;
+    bad[0x10] = '\x01';
+    g_files.push_back({"c", bad, {}});
+    std::string memory(0x100000, '\0');
+    memory.replace(0xF0000, 0x10000, whole64);
+    g_files.push_back({"m", memory, {}});
+    make_sample_image(2, image);
+    g_files.push_back({"b", part_bytes(image, 2, 2), {}});
+    for (FixedFile& f : g_files) put_file(f);
+    physmem_set_device("m");
+    if (rom_image_allocate(&g_image) != 0) std::abort();
+}
+
+void run_program(void* /*context*/) {
+    print_banner();
+    run_menus(g_image);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (g_files.empty()) setup();
+    for (uint8_t* bank : g_image.bank) std::memset(bank, 0, BANK_SIZE);
+    std::string keys(reinterpret_cast<const char*>(data), size);
+    // Names stay inside the scratch folder: the fuzzer must not write
+    // over files elsewhere on the machine.
+    for (char& c : keys)
+        if (c == '/') c = '_';
+    std::string output;
+    int status = scripted_console_run(keys, run_program, nullptr, &output);
+    // The menus only end through an exit: 0, or 255 (Ctrl-C, end of input).
+    if (status != 0 && status != 255) std::abort();
+    reset_dir();
+    return 0;
+}
