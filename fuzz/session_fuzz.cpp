@@ -43,10 +43,10 @@ std::string part_bytes(const uint8_t* image, int first_bank, int part) {
 void put_file(FixedFile& f) {
     std::FILE* out = std::fopen(f.name, "wb");
     if (out == nullptr) std::abort();
-    std::fwrite(f.bytes.data(), 1, f.bytes.size(), out);
-    std::fclose(out);
-    chmod(f.name, 0644);
-    stat(f.name, &f.info);
+    if (std::fwrite(f.bytes.data(), 1, f.bytes.size(), out) != f.bytes.size()) std::abort();
+    if (std::fclose(out) != 0) std::abort();
+    (void)chmod(f.name, 0644);
+    (void)stat(f.name, &f.info);
 }
 
 bool unchanged(const FixedFile& f) {
@@ -67,10 +67,8 @@ void reset_dir() {
     if (DIR* d = opendir(".")) {
         while (dirent* e = readdir(d)) {
             if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            if (!is_fixed(e->d_name)) {
-                std::remove(e->d_name);
-                rmdir(e->d_name);
-            }
+            // Whatever the program left beside the fixed files goes.
+            if (!is_fixed(e->d_name)) (void)std::remove(e->d_name);
         }
         closedir(d);
     }

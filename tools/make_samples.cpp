@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         if (write_sample_file(base + ".bin", s.first_bank, image, 2) != 0 ||
             write_sample_file(base + ".even", s.first_bank, image, 0) != 0 ||
             write_sample_file(base + ".odd", s.first_bank, image, 1) != 0) {
-            std::fprintf(stderr, "make_samples: cannot write %s files\n", base.c_str());
+            (void)std::fprintf(stderr, "make_samples: cannot write %s files\n", base.c_str());
             return 1;
         }
     }

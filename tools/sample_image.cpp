@@ -1,5 +1,6 @@
 #include "sample_image.h"
 
+#include <cstddef>
 #include <cstdio>
 
 const SampleDriveType SAMPLE_DRIVE_TYPES[] = {
@@ -30,7 +31,7 @@ void make_sample_image(int first_bank, uint8_t* image) {
     for (int i = 0; i < SAMPLE_IMAGE_SPAN; ++i) image[i] = 0;
     for (int k = 0; k < SAMPLE_DRIVE_TYPE_COUNT; ++k) {
         const SampleDriveType& t = SAMPLE_DRIVE_TYPES[k];
-        uint8_t* e = image + 0xE401 + (t.type - 1) * 16;
+        uint8_t* e = image + 0xE401 + static_cast<ptrdiff_t>(t.type - 1) * 16;
         put16(e + 0, t.cylinders);
         e[2] = static_cast<uint8_t>(t.heads);
         put16(e + 5, t.precomp);
@@ -50,6 +51,8 @@ int write_sample_file(const std::string& path, int first_bank, const uint8_t* im
     if (f == nullptr) return 1;
     int start = first_bank * 0x4000 + (part == 1 ? 1 : 0);
     int step = part == 2 ? 1 : 2;
-    for (int o = start; o < SAMPLE_IMAGE_SPAN; o += step) std::fputc(image[o], f);
-    return std::fclose(f) == 0 ? 0 : 1;
+    int failed = 0;
+    for (int o = start; o < SAMPLE_IMAGE_SPAN && failed == 0; o += step)
+        failed = std::fputc(image[o], f) == EOF ? 1 : 0;
+    return std::fclose(f) == 0 ? failed : 1;
 }

@@ -28,7 +28,7 @@ void console_printf(const char* format, ...) {
     char buffer[512];
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    int n = vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     if (n < 0) return;
     size_t length = static_cast<size_t>(n) < sizeof buffer ? static_cast<size_t>(n) : sizeof buffer - 1;
