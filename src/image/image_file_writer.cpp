@@ -1,0 +1,128 @@
+#include "image/image_file_writer.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/console.h"
+#include "image/safe_file.h"
+
+namespace {
+
+constexpr int HEX_RECORD_BYTES = 16;
+// ":10" AAAA "00" 32 data digits, checksum, CR LF.
+constexpr size_t HEX_LINE_LENGTH = 1 + 2 + 4 + 2 + 2 * HEX_RECORD_BYTES + 2 + 2;
+constexpr size_t HEX_BLOCK_LENGTH = FILE_BLOCK_SIZE / HEX_RECORD_BYTES * HEX_LINE_LENGTH;
+
+// The programmers these files are made for want the type-03 record with no
+// data before the end record. Lines end in CR LF on every system.
+constexpr char HEX_CLOSING[] = ":00000003FD\r\n:00000001FF\r\n";
+
+// Output is gathered here and written in large pieces.
+struct OutputBuffer {
+    SafeFile* file;
+    size_t used;
+    char data[16 * HEX_BLOCK_LENGTH];
+};
+
+int flush(OutputBuffer& out) {
+    int result = out.used == 0 ? 0 : safe_file_write(out.file, out.data, out.used);
+    out.used = 0;
+    return result;
+}
+
+// Room for length more bytes, flushing first when needed; nullptr on a
+// write error.
+char* reserve(OutputBuffer& out, size_t length) {
+    if (out.used + length > sizeof out.data && flush(out) != 0) return nullptr;
+    char* place = out.data + out.used;
+    out.used += length;
+    return place;
+}
+
+char* put_hex_byte(char* p, unsigned value) {
+    static const char digits[] = "0123456789ABCDEF";
+    p[0] = digits[(value >> 4) & 0xF];
+    p[1] = digits[value & 0xF];
+    return p + 2;
+}
+
+// One data record for 16 bytes at the low 16 bits of address.
+char* put_hex_record(char* p, unsigned address, const uint8_t* bytes) {
+    unsigned high = (address >> 8) & 0xFF;
+    unsigned low = address & 0xFF;
+    unsigned sum = HEX_RECORD_BYTES + high + low;
+    *p++ = ':';
+    p = put_hex_byte(p, HEX_RECORD_BYTES);
+    p = put_hex_byte(p, high);
+    p = put_hex_byte(p, low);
+    p = put_hex_byte(p, 0x00);
+    for (int i = 0; i < HEX_RECORD_BYTES; ++i) {
+        sum += bytes[i];
+        p = put_hex_byte(p, bytes[i]);
+    }
+    p = put_hex_byte(p, (0x100 - (sum & 0xFF)) & 0xFF);
+    *p++ = '\r';
+    *p++ = '\n';
+    return p;
+}
+
+int write_block(OutputBuffer& out, OutputFormat format, const uint8_t* block, unsigned* address) {
+    if (format == FORMAT_BINARY) {
+        char* p = reserve(out, FILE_BLOCK_SIZE);
+        if (p == nullptr) return 1;
+        for (int i = 0; i < FILE_BLOCK_SIZE; ++i) p[i] = static_cast<char>(block[i]);
+        return 0;
+    }
+    char* p = reserve(out, HEX_BLOCK_LENGTH);
+    if (p == nullptr) return 1;
+    for (int i = 0; i < FILE_BLOCK_SIZE; i += HEX_RECORD_BYTES) {
+        p = put_hex_record(p, *address, block + i);
+        *address += HEX_RECORD_BYTES;
+    }
+    return 0;
+}
+
+int write_contents(OutputBuffer& out, int first_bank, const RomImage& image, OutputFormat format,
+                   ImagePart part) {
+    PartLayout layout = part_layout(part);
+    unsigned address = 0;
+    uint8_t block[FILE_BLOCK_SIZE];
+    for (int b = first_bank; b < BANK_COUNT; ++b) {
+        const uint8_t* bank = image.bank[b];
+        int index = layout.start;
+        for (int k = 0; k < layout.blocks_per_bank; ++k) {
+            for (int i = 0; i < FILE_BLOCK_SIZE; ++i, index += layout.step) block[i] = bank[index];
+            if (write_block(out, format, block, &address) != 0) return 1;
+        }
+    }
+    if (format == FORMAT_HEX) {
+        char* p = reserve(out, sizeof HEX_CLOSING - 1);
+        if (p == nullptr) return 1;
+        for (size_t i = 0; i + 1 < sizeof HEX_CLOSING; ++i) p[i] = HEX_CLOSING[i];
+    }
+    return flush(out);
+}
+
+}  // namespace
+
+int write_image_file(int first_bank, const RomImage& image, OutputFormat format, ImagePart part,
+                     const char* name) {
+    SafeFile file;
+    if (safe_file_open(&file, name) != 0) {
+        console_printf("\n\a? '%s' Open Error\n", name);
+        return 1;
+    }
+    OutputBuffer out;
+    out.file = &file;
+    out.used = 0;
+    if (write_contents(out, first_bank, image, format, part) != 0) {
+        safe_file_abort(&file);
+        console_printf("\n\a? '%s' Write Error\n", name);
+        return 1;
+    }
+    if (safe_file_commit(&file) != 0) {
+        console_printf("\n\a? '%s' Write Error\n", name);
+        return 1;
+    }
+    return 0;
+}
