@@ -1,0 +1,84 @@
+#!/bin/bash
+# The Debian package: cpack builds it from the build folder, its control
+# fields are filled in, and the program unpacked from it runs: it quits
+# from the size menu and loads a sample image through to the edit menu.
+#
+# usage: package_test.sh <drivetab binary> <build dir holding the samples>
+set -u
+
+BUILD=$(realpath "$2")
+FAILURES=0
+
+fail() {
+    echo "FAIL: $*"
+    FAILURES=$((FAILURES + 1))
+}
+
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "$tool is not installed: skipping the package test"
+        exit 0
+    fi
+done
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+# The package and cpack's staging folder go to the scratch folder, so the
+# build folder is only read.
+if ! (cd "$BUILD" && cpack -G DEB -B "$WORK/out") >"$WORK/cpack.log" 2>&1; then
+    cat "$WORK/cpack.log"
+    echo "FAIL: cpack -G DEB"
+    exit 1
+fi
+shopt -s nullglob
+debs=("$WORK"/out/drivetab_*.deb)
+if ((${#debs[@]} != 1)); then
+    cat "$WORK/cpack.log"
+    echo "FAIL: expected one drivetab_*.deb, found ${#debs[@]}"
+    exit 1
+fi
+DEB=${debs[0]}
+
+field() { dpkg-deb -f "$DEB" "$1"; }
+[[ $(field Package) == drivetab ]] || fail "Package is '$(field Package)'"
+[[ $(field Version) == 1.00 ]] || fail "Version is '$(field Version)'"
+[[ -n $(field Depends) ]] || fail "Depends is empty"
+[[ $(field Depends) == *libc6* ]] || fail "Depends lacks libc6: $(field Depends)"
+[[ -n $(field Maintainer) ]] || fail "Maintainer is empty"
+# A one-line synopsis, then a long description of its own.
+description=$(field Description)
+synopsis=$(head -1 <<<"$description")
+long=$(tail -n +2 <<<"$description")
+[[ -n $synopsis ]] || fail "Description has no synopsis"
+[[ -n $long ]] || fail "Description has no long text"
+while IFS= read -r line; do
+    ((${#line} <= 80)) || fail "Description line longer than 80 characters: $line"
+done <<<"$description"
+
+ROOT=$WORK/root
+dpkg-deb -x "$DEB" "$ROOT" || fail "dpkg-deb -x"
+PROGRAM=$ROOT/usr/bin/drivetab
+[[ -x $PROGRAM ]] || fail "no executable usr/bin/drivetab in the package"
+[[ -f $ROOT/usr/share/man/man1/drivetab.1 ]] || fail "no usr/share/man/man1/drivetab.1 in the package"
+
+if [[ -x $PROGRAM ]]; then
+    output=$(printf '\x1b' | "$PROGRAM")
+    status=$?
+    ((status == 0)) || fail "Esc at the size menu: status $status"
+    [[ $output == "drivetab v1.00 - "* ]] || fail "no banner: $output"
+
+    cp "$BUILD/sample64.bin" "$WORK/"
+    (cd "$WORK" && printf '2Fnsample64.bin\r\x1b\x1b\x1b' | "$PROGRAM" >"$WORK/load.out")
+    status=$?
+    output=$(LC_ALL=C tr '\376' '#' <"$WORK/load.out")
+    ((status == 0)) || fail "loading sample64.bin: status $status"
+    [[ $output == *"# Edit Hard Disk Table:  D)isplay, E)dit, S)ave, Esc=Prev Menu  "* ]] ||
+        fail "loading sample64.bin did not reach the edit menu: $output"
+fi
+
+if ((FAILURES > 0)); then
+    echo "$FAILURES package check(s) failed"
+    exit 1
+fi
+echo "package checks passed: $(basename "$DEB"), Depends: $(field Depends)"
