@@ -1,0 +1,191 @@
+#include "image/image_file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/scripted_console.h"
+#include "image/test_image.h"
+
+namespace {
+
+class ImageFileWriter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = std::string(::testing::TempDir()) + "drivetab_writer_XXXXXX";
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        dir_ = templ;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    std::string path(const char* name) const { return dir_ + "/" + name; }
+
+    // Writes one file and returns its contents; output gets the messages.
+    std::string write(int first_bank, TestImage& t, OutputFormat format, ImagePart part,
+                      const char* name, std::string* output = nullptr) {
+        struct Call {
+            int first_bank;
+            TestImage* t;
+            OutputFormat format;
+            ImagePart part;
+            std::string name;
+            int result;
+        } call{first_bank, &t, format, part, path(name), -1};
+        std::string messages;
+        scripted_console_run(
+            "", [](void* p) {
+                auto* c = static_cast<Call*>(p);
+                c->result = write_image_file(c->first_bank, c->t->image, c->format, c->part,
+                                             c->name.c_str());
+            },
+            &call, &messages);
+        EXPECT_EQ(call.result, 0) << messages;
+        if (output != nullptr) *output = messages;
+        std::ifstream in(call.name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::string dir_;
+};
+
+// The file's lines without their CR LF; every line must end in CR LF.
+std::vector<std::string> hex_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "line without CR LF at byte " << start;
+        if (end == std::string::npos) break;
+        EXPECT_EQ(text.find('\n', start), end + 1) << "bare LF at byte " << start;
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+TEST_F(ImageFileWriter, ZeroAndCountingRecords) {
+    TestImage t;
+    for (int i = 0; i < 16; ++i) t.at(0x10 + i) = static_cast<uint8_t>(i + 1);
+    std::vector<std::string> lines = hex_lines(write(0, t, FORMAT_HEX, PART_WHOLE, "a.hex"));
+    ASSERT_EQ(lines.size(), 4098u);
+    EXPECT_EQ(lines[0], ":1000000000000000000000000000000000000000F0");
+    EXPECT_EQ(lines[1], ":100010000102030405060708090A0B0C0D0E0F1058");
+    EXPECT_EQ(lines[4095], ":10FFF0000000000000000000000000000000000001");
+    EXPECT_EQ(lines[4096], ":00000003FD");
+    EXPECT_EQ(lines[4097], ":00000001FF");
+}
+
+TEST_F(ImageFileWriter, HighBytesCountUnsignedInRecordChecksum) {
+    TestImage t;
+    for (int i = 0; i < 16; ++i) t.at(i) = static_cast<uint8_t>(0xF0 + i);
+    std::vector<std::string> lines = hex_lines(write(0, t, FORMAT_HEX, PART_WHOLE, "a.hex"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], ":10000000F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF78");
+}
+
+TEST_F(ImageFileWriter, ThirtyTwoKStartsAtAddressZeroWithOffset8000) {
+    TestImage t;
+    t.at(0x0000) = 0x77;  // bank 0 is not part of a 32 KB image
+    for (int i = 0; i < 16; ++i) t.at(0x8000 + i) = static_cast<uint8_t>(0xF0 + i);
+    std::vector<std::string> lines = hex_lines(write(2, t, FORMAT_HEX, PART_WHOLE, "a.hex"));
+    ASSERT_EQ(lines.size(), 2050u);
+    EXPECT_EQ(lines[0], ":10000000F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF78");
+    EXPECT_EQ(lines[2047].substr(0, 9), ":107FF000");
+}
+
+TEST_F(ImageFileWriter, OddHalfHoldsOddBytesFromAddressZero) {
+    TestImage t;
+    for (int i = 0; i < 32; ++i) t.at(0x8000 + i) = static_cast<uint8_t>(i);
+    std::vector<std::string> lines = hex_lines(write(2, t, FORMAT_HEX, PART_ODD, "o.hex"));
+    ASSERT_EQ(lines.size(), 1026u);
+    // 10h + the sixteen odd numbers 01h..1Fh (100h) leaves 10h: check byte F0h.
+    EXPECT_EQ(lines[0], ":1000000001030507090B0D0F11131517191B1D1FF0");
+}
+
+struct SizeCase {
+    const char* name;
+    int first_bank;
+    OutputFormat format;
+    ImagePart part;
+    size_t bytes;
+    const char* last_data_address;  // HEX only
+};
+
+const SizeCase k_sizes[] = {
+    {"Binary64Whole", 0, FORMAT_BINARY, PART_WHOLE, 65536, nullptr},
+    {"Binary64Even", 0, FORMAT_BINARY, PART_EVEN, 32768, nullptr},
+    {"Binary32Whole", 2, FORMAT_BINARY, PART_WHOLE, 32768, nullptr},
+    {"Binary32Odd", 2, FORMAT_BINARY, PART_ODD, 16384, nullptr},
+    {"Hex64Whole", 0, FORMAT_HEX, PART_WHOLE, 184346, "FFF0"},
+    {"Hex64Even", 0, FORMAT_HEX, PART_EVEN, 92186, "7FF0"},
+    {"Hex64Odd", 0, FORMAT_HEX, PART_ODD, 92186, "7FF0"},
+    {"Hex32Whole", 2, FORMAT_HEX, PART_WHOLE, 92186, "7FF0"},
+    {"Hex32Even", 2, FORMAT_HEX, PART_EVEN, 46106, "3FF0"},
+    {"Hex32Odd", 2, FORMAT_HEX, PART_ODD, 46106, "3FF0"},
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+class FileSizes : public ImageFileWriter, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(FileSizes, SizeAndRecordAddresses) {
+    const SizeCase& c = GetParam();
+    TestImage t;
+    std::string output;
+    std::string bytes = write(c.first_bank, t, c.format, c.part, "f", &output);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(bytes.size(), c.bytes);
+    if (c.format != FORMAT_HEX) return;
+    std::vector<std::string> lines = hex_lines(bytes);
+    ASSERT_GE(lines.size(), 3u);
+    size_t records = lines.size() - 2;
+    EXPECT_EQ(lines[0].substr(0, 7), ":100000");
+    EXPECT_EQ(lines[records - 1].substr(3, 4), c.last_data_address);
+    for (size_t i = 0; i < records; ++i) {
+        char expected[8];
+        std::snprintf(expected, sizeof expected, "%04zX", (i * 16) & 0xFFFF);
+        ASSERT_EQ(lines[i].size(), 43u) << i;
+        ASSERT_EQ(lines[i].substr(3, 4), expected) << i;
+    }
+    EXPECT_EQ(lines[records], ":00000003FD");
+    EXPECT_EQ(lines[records + 1], ":00000001FF");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FileSizes, ::testing::ValuesIn(k_sizes),
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
+
+// Every byte distinct enough that a shifted or mixed-up byte shows.
+void fill_pattern(TestImage& t) {
+    for (int o = 0; o < 0x10000; ++o) t.at(o) = static_cast<uint8_t>(o * 7 + (o >> 8) * 3);
+}
+
+TEST_F(ImageFileWriter, BinaryPartsHoldTheirBytesAndInterleaveToTheWhole) {
+    TestImage t;
+    fill_pattern(t);
+    for (int first_bank : {FIRST_BANK_64K, FIRST_BANK_32K}) {
+        SCOPED_TRACE(first_bank);
+        std::string whole = write(first_bank, t, FORMAT_BINARY, PART_WHOLE, "w.bin");
+        std::string even = write(first_bank, t, FORMAT_BINARY, PART_EVEN, "e.bin");
+        std::string odd = write(first_bank, t, FORMAT_BINARY, PART_ODD, "o.bin");
+        int base = first_bank * BANK_SIZE;
+        ASSERT_EQ(whole.size(), static_cast<size_t>(0x10000 - base));
+        for (size_t k = 0; k < whole.size(); ++k)
+            ASSERT_EQ(static_cast<uint8_t>(whole[k]), t.at(base + static_cast<int>(k))) << k;
+        ASSERT_EQ(even.size(), whole.size() / 2);
+        ASSERT_EQ(odd.size(), whole.size() / 2);
+        std::string interleaved;
+        for (size_t k = 0; k < even.size(); ++k) {
+            interleaved.push_back(even[k]);
+            interleaved.push_back(odd[k]);
+        }
+        EXPECT_TRUE(interleaved == whole);
+    }
+}
+
+}  // namespace

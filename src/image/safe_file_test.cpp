@@ -1,0 +1,166 @@
+#include "image/safe_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class SafeFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = std::string(::testing::TempDir()) + "drivetab_safe_XXXXXX";
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        dir_ = templ;
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    static void put(const std::string& file, const std::string& bytes, mode_t mode) {
+        std::ofstream(file, std::ios::binary) << bytes;
+        ASSERT_EQ(chmod(file.c_str(), mode), 0);
+    }
+    static std::string get(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static mode_t mode_of(const std::string& file) {
+        struct stat info {};
+        EXPECT_EQ(stat(file.c_str(), &info), 0) << file;
+        return info.st_mode & 07777;
+    }
+    // The names in a directory, so a left-over temporary file shows.
+    static std::set<std::string> listing(const std::string& dir) {
+        std::set<std::string> names;
+        if (DIR* d = opendir(dir.c_str())) {
+            while (dirent* e = readdir(d)) {
+                std::string name = e->d_name;
+                if (name != "." && name != "..") names.insert(name);
+            }
+            closedir(d);
+        }
+        return names;
+    }
+    // Opens, writes and commits; 0 when all three succeeded.
+    static int save(const std::string& name, const std::string& bytes) {
+        SafeFile f;
+        if (safe_file_open(&f, name.c_str()) != 0) return 1;
+        if (safe_file_write(&f, bytes.data(), bytes.size()) != 0) {
+            safe_file_abort(&f);
+            return 2;
+        }
+        return safe_file_commit(&f) == 0 ? 0 : 3;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(SafeFileTest, NewFileGetsTheUsualPermissions) {
+    for (mode_t mask : {mode_t{022}, mode_t{077}}) {
+        mode_t saved = umask(mask);
+        std::string name = path("new" + std::to_string(mask));
+        int result = save(name, "abc");
+        umask(saved);
+        ASSERT_EQ(result, 0);
+        EXPECT_EQ(get(name), "abc");
+        EXPECT_EQ(mode_of(name), 0666 & ~mask);
+    }
+}
+
+TEST_F(SafeFileTest, ExistingFileIsReplacedWholeAndKeepsItsPermissions) {
+    put(path("rom.bin"), "a much longer old content", 0640);
+    ASSERT_EQ(save(path("rom.bin"), "new"), 0);
+    EXPECT_EQ(get(path("rom.bin")), "new");
+    EXPECT_EQ(mode_of(path("rom.bin")), 0640u);
+    EXPECT_EQ(listing(dir_), std::set<std::string>{"rom.bin"});
+}
+
+TEST_F(SafeFileTest, AbortKeepsTheOldFileAndLeavesNoTemporary) {
+    put(path("rom.bin"), "old", 0644);
+    SafeFile f;
+    ASSERT_EQ(safe_file_open(&f, path("rom.bin").c_str()), 0);
+    ASSERT_EQ(safe_file_write(&f, "partial", 7), 0);
+    safe_file_abort(&f);
+    EXPECT_EQ(get(path("rom.bin")), "old");
+    EXPECT_EQ(listing(dir_), std::set<std::string>{"rom.bin"});
+}
+
+TEST_F(SafeFileTest, LinkStaysAndItsTargetIsReplacedInItsOwnDirectory) {
+    ASSERT_EQ(mkdir(path("real").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(path("links").c_str(), 0755), 0);
+    put(path("real/rom.bin"), "old", 0604);
+    // A relative link, two hops: links/a -> b -> ../real/rom.bin
+    ASSERT_EQ(symlink("../real/rom.bin", path("links/b").c_str()), 0);
+    ASSERT_EQ(symlink("b", path("links/a").c_str()), 0);
+    ASSERT_EQ(save(path("links/a"), "new"), 0);
+    char target[256] = {};
+    ASSERT_GT(readlink(path("links/a").c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "b");
+    EXPECT_EQ(get(path("real/rom.bin")), "new");
+    EXPECT_EQ(mode_of(path("real/rom.bin")), 0604u);
+    EXPECT_EQ(listing(path("real")), std::set<std::string>{"rom.bin"});
+    EXPECT_EQ(listing(path("links")), (std::set<std::string>{"a", "b"}));
+}
+
+TEST_F(SafeFileTest, DanglingLinkCreatesItsTarget) {
+    ASSERT_EQ(symlink("made.bin", path("link").c_str()), 0);
+    ASSERT_EQ(save(path("link"), "new"), 0);
+    struct stat info {};
+    ASSERT_EQ(lstat(path("link").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(get(path("made.bin")), "new");
+}
+
+TEST_F(SafeFileTest, FifoIsWrittenInPlace) {
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0644), 0);
+    int reader = open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(save(path("pipe"), "abc"), 0);
+    char got[8] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), 3);
+    close(reader);
+    EXPECT_STREQ(got, "abc");
+    struct stat info {};
+    ASSERT_EQ(lstat(path("pipe").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST_F(SafeFileTest, WriteErrorOnAFullDevice) {
+    SafeFile f;
+    ASSERT_EQ(safe_file_open(&f, "/dev/full"), 0);
+    EXPECT_TRUE(f.direct);
+    EXPECT_EQ(safe_file_write(&f, "x", 1), 1);
+    safe_file_abort(&f);
+}
+
+TEST_F(SafeFileTest, NamesThatCannotBeOpened) {
+    ASSERT_EQ(mkdir(path("sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("loop", path("loop").c_str()), 0);
+    put(path("plain"), "x", 0644);
+    for (const char* name : {"missing/rom.bin", "sub", "loop", "plain/rom.bin", "sub/"}) {
+        EXPECT_EQ(save(path(name), "new"), 1) << name;
+    }
+    EXPECT_EQ(get(path("plain")), "x");
+    EXPECT_EQ(listing(path("sub")), std::set<std::string>{});
+}
+
+TEST_F(SafeFileTest, ReadOnlyTargetIsLeftAlone) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    put(path("rom.bin"), "old", 0444);
+    EXPECT_EQ(save(path("rom.bin"), "new"), 1);
+    EXPECT_EQ(get(path("rom.bin")), "old");
+    EXPECT_EQ(listing(dir_), std::set<std::string>{"rom.bin"});
+}
+
+}  // namespace

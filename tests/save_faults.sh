@@ -1,0 +1,133 @@
+#!/bin/bash
+# Saving when things go wrong, through the built program: a full device, a
+# file-size limit hit halfway, a read-only target; and what a save does to
+# an existing file (permissions kept, links kept, nothing left beside it).
+#
+# usage: save_faults.sh <drivetab binary> <build dir holding the samples>
+set -u
+export LC_ALL=C
+
+BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+BUILD=$2
+WORK=$(mktemp -d)
+OUT="$WORK.out"
+trap 'rm -rf "$WORK" "$OUT" "$WORK.keep"' EXIT
+FAILURES=0
+
+fail() {
+    echo "FAIL: $*"
+    FAILURES=$((FAILURES + 1))
+}
+
+EDIT_MENU=$'\n\xfe Edit Hard Disk Table:  D)isplay, E)dit, S)ave, Esc=Prev Menu  '
+ODD_PROMPT='Enter Odd-ROM Image'
+
+# run <limit in KB, or -> <keys>: runs the program in $WORK; its output goes
+# to $OUT, beside $WORK so that the folder listing does not see it.
+run() {
+    local limit=$1 keys=$2
+    if [ "$limit" = - ]; then
+        (cd "$WORK" && printf '%b' "$keys" | "$BIN" >"$OUT")
+    else
+        # Ignored SIGXFSZ makes a write past the limit fail with EFBIG.
+        (cd "$WORK" && printf '%b' "$keys" |
+            bash -c 'trap "" XFSZ; ulimit -f "$1"; exec "$2"' limit "$limit" "$BIN" >"$OUT")
+    fi
+}
+
+# expect_text <case> <text>: the output holds text exactly.
+expect_text() {
+    local out
+    out=$(cat "$OUT"; echo x)
+    case "$out" in
+        *"$2"*) ;;
+        *) fail "$1: output lacks $(printf '%q' "$2")" ;;
+    esac
+}
+
+# expect_listing <case> <names...>: $WORK holds exactly these names.
+expect_listing() {
+    local name=$1
+    shift
+    local want have
+    want=$(printf '%s\n' "$@" | sort)
+    have=$(ls -A "$WORK" | sort)
+    [ "$want" = "$have" ] || fail "$name: folder holds [$(echo $have)], expected [$(echo $want)]"
+}
+
+reset_work() {
+    rm -rf "${WORK:?}"/* "$WORK"/.[!.]* 2>/dev/null
+    cp "$BUILD"/sample64.bin "$BUILD"/sample32.bin "$WORK"/
+}
+
+# A full device: the write fails, the device stays a device.
+reset_work
+run - '2FNsample64.bin\rSBN/dev/full\r\e\e\e'
+expect_text dev_full "/dev/full"$'\n\a'"? '/dev/full' Write Error"$'\n'"$EDIT_MENU"
+[ -c /dev/full ] || fail "dev_full: /dev/full is no longer a character device"
+
+# The limit cuts a 64 KB binary short: the earlier file stays as it was and
+# no temporary file is left.
+reset_work
+printf 'previous contents\n' >"$WORK/rom.bin"
+chmod 640 "$WORK/rom.bin"
+cp -p "$WORK/rom.bin" "$WORK.keep"
+run 40 '2FNsample64.bin\rSBNrom.bin\r\e\e\e'
+expect_text limit_binary "rom.bin"$'\n\a'"? 'rom.bin' Write Error"$'\n'"$EDIT_MENU"
+cmp -s "$WORK/rom.bin" "$WORK.keep" || fail "limit_binary: rom.bin was changed"
+[ "$(stat -c %a "$WORK/rom.bin")" = 640 ] || fail "limit_binary: rom.bin lost mode 640"
+expect_listing limit_binary sample64.bin sample32.bin rom.bin
+
+# A split HEX save whose even file fails asks for no odd name; the Esc
+# meant for it leaves the edit menu.
+reset_work
+run 40 '2FNsample64.bin\rSIYeven.hex\r\e\e\e'
+expect_text limit_hex "even.hex"$'\n\a'"? 'even.hex' Write Error"$'\n'"$EDIT_MENU"$'\n\xfe Source'
+grep -q "$ODD_PROMPT" "$OUT" && fail "limit_hex: the odd name was asked for"
+expect_listing limit_hex sample64.bin sample32.bin
+
+# Under the same limit a smaller file is written whole.
+reset_work
+run 40 '1FNsample32.bin\rSBNsmall.bin\r\e\e\e'
+grep -q 'Error' "$OUT" && fail "limit_small: unexpected error"
+cmp -s "$WORK/small.bin" "$WORK/sample32.bin" || fail "limit_small: small.bin differs"
+
+# An existing file is replaced whole and keeps its permissions; a name that
+# is a link replaces the file it points to and stays a link.
+reset_work
+mkdir "$WORK/real"
+printf 'old, and longer than nothing' >"$WORK/real/rom.bin"
+chmod 604 "$WORK/real/rom.bin"
+ln -s real/rom.bin "$WORK/link.bin"
+printf 'old' >"$WORK/plain.bin"
+chmod 600 "$WORK/plain.bin"
+run - '2FNsample64.bin\rSBNlink.bin\rSBNplain.bin\r\e\e\e'
+grep -q 'Error' "$OUT" && fail "replace: unexpected error"
+[ -L "$WORK/link.bin" ] || fail "replace: link.bin is no longer a link"
+[ "$(readlink "$WORK/link.bin")" = real/rom.bin ] || fail "replace: link.bin points elsewhere"
+cmp -s "$WORK/real/rom.bin" "$WORK/sample64.bin" || fail "replace: real/rom.bin not replaced"
+cmp -s "$WORK/plain.bin" "$WORK/sample64.bin" || fail "replace: plain.bin not replaced"
+[ "$(stat -c %a "$WORK/real/rom.bin")" = 604 ] || fail "replace: real/rom.bin lost mode 604"
+[ "$(stat -c %a "$WORK/plain.bin")" = 600 ] || fail "replace: plain.bin lost mode 600"
+[ -z "$(ls -A "$WORK/real" | grep -v '^rom.bin$')" ] || fail "replace: left-over in real/"
+expect_listing replace sample64.bin sample32.bin real link.bin plain.bin
+
+# A file the user may not write is left alone. Root may write anything, so
+# this case says nothing as root.
+if [ "$(id -u)" != 0 ]; then
+    reset_work
+    printf 'old' >"$WORK/ro.bin"
+    chmod 444 "$WORK/ro.bin"
+    run - '2FNsample64.bin\rSBNro.bin\r\e\e\e'
+    expect_text read_only "ro.bin"$'\n\a'"? 'ro.bin' Open Error"$'\n'"$EDIT_MENU"
+    [ "$(cat "$WORK/ro.bin")" = old ] || fail "read_only: ro.bin was changed"
+    expect_listing read_only sample64.bin sample32.bin ro.bin
+else
+    echo "running as root: the read-only target case is skipped"
+fi
+
+if [ "$FAILURES" -ne 0 ]; then
+    echo "$FAILURES failure(s)"
+    exit 1
+fi
+echo "all save fault cases passed"
