@@ -1,0 +1,310 @@
+#!/bin/bash
+# drivetab on a real terminal: runs it in a detached tmux pane, types with
+# tmux send-keys and reads the screen with capture-pane. Checks the key
+# mapping of cursor and function keys, Esc alone, Backspace on screen, the
+# square, that every way out (Esc, Ctrl-C, signals from outside) leaves the
+# terminal settings as they were, and that a hung-up terminal ends the
+# program.
+#
+# usage: terminal_test.sh <drivetab binary> <build dir holding the samples>
+set -u
+
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "tmux is not installed: skipping the terminal tests"
+    exit 0
+fi
+
+BIN=$(realpath "$1")
+BUILD=$(realpath "$2")
+
+# tmux wants a UTF-8 locale; the program itself ignores the locale.
+if locale -a 2>/dev/null | grep -qix 'c\.utf-\?8'; then
+    export LC_ALL=C.UTF-8
+fi
+
+if [[ ! -x $BIN ]]; then
+    echo "no program at $1"
+    exit 1
+fi
+
+WORK=$(mktemp -d)
+SOCKET="drivetab-terminal-$$-$RANDOM"
+STEP_TRIES=100  # tenths of a second allowed for each expected change
+FAILURES=0
+
+tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+
+cleanup() {
+    tm kill-server >/dev/null 2>&1
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+cp "$BUILD"/sample64.bin "$BUILD"/sample32.bin "$WORK"/
+
+# Run inside the pane: the settings before and after, the program's pid
+# (exec keeps it) and its exit status, 128 + n after signal n.
+# With "nohup" as second argument, hangups are ignored by it and the program.
+cat >"$WORK/run" <<EOF
+name=\$1
+[ "\${2:-}" = nohup ] && trap '' HUP
+ulimit -c 0
+stty -a > "\$name.before"
+bash -c 'echo \$\$ > "\$1.pid"; exec "\$0"' '$BIN' "\$name"
+status=\$?
+stty -a > "\$name.after"
+echo "rc=\$status" > "\$name.rc"
+EOF
+
+SESSION=""
+
+fail() {
+    echo "FAIL [$SESSION]: $*"
+    FAILURES=$((FAILURES + 1))
+}
+
+show_screen() {
+    echo "---- screen of $SESSION ----"
+    tm capture-pane -p -t "$SESSION"
+    echo "----"
+}
+
+screen() { tm capture-pane -p -t "$SESSION"; }
+
+# Waits until at least count screen lines contain text.
+wait_text() {
+    local text=$1 count=${2:-1} i
+    for ((i = 0; i < STEP_TRIES; i++)); do
+        if (($(screen | grep -cF -- "$text") >= count)); then return 0; fi
+        sleep 0.1
+    done
+    fail "timed out waiting for $count line(s) with '$text'"
+    show_screen
+    return 1
+}
+
+# Waits until some screen line matches the extended regular expression.
+wait_line() {
+    local pattern=$1 i
+    for ((i = 0; i < STEP_TRIES; i++)); do
+        if screen | grep -qE -- "$pattern"; then return 0; fi
+        sleep 0.1
+    done
+    fail "timed out waiting for a line matching /$pattern/"
+    show_screen
+    return 1
+}
+
+keys() { tm send-keys -t "$SESSION" "$@"; }
+type_text() { tm send-keys -t "$SESSION" -l "$1"; }
+
+# A fresh pane with a plain shell, and the program started in it.
+begin() {
+    SESSION=$1
+    local mode=${2:-}
+    tm new-session -d -s "$SESSION" -x 100 -y 40 -c "$WORK" \
+        "env -i PATH=$PATH TERM=xterm-256color PS1='ready\$ ' bash --norc --noprofile --noediting" || {
+        echo "tmux cannot start a session here: skipping the terminal tests"
+        exit 0
+    }
+    wait_text 'ready$' || return 1
+    type_text "cd '$WORK' && bash run $SESSION $mode"
+    keys Enter
+    wait_text "BIOS Size:"
+}
+
+# Waits for the run script to record the program's exit status.
+wait_end() {
+    local i
+    for ((i = 0; i < STEP_TRIES; i++)); do
+        [[ -s $WORK/$SESSION.rc ]] && return 0
+        sleep 0.1
+    done
+    fail "the program did not end"
+    show_screen
+    return 1
+}
+
+# After the program has ended: its status, the settings unchanged, and the
+# shell echoing and editing lines again.
+finish() {
+    local expected=$1
+    wait_end || return
+    local got
+    got=$(cat "$WORK/$SESSION.rc")
+    [[ $got == "rc=$expected" ]] || fail "exit status: got $got, expected rc=$expected"
+    if ! cmp -s "$WORK/$SESSION.before" "$WORK/$SESSION.after"; then
+        fail "terminal settings changed"
+        diff "$WORK/$SESSION.before" "$WORK/$SESSION.after"
+    fi
+    # Typed with a mistake erased by Backspace: only the kernel's line
+    # editing (the shell has none) can turn it into "line-42". The shell in
+    # the pane does the arithmetic, so the quotes are meant.
+    type_text "echo linx"
+    keys BSpace
+    # shellcheck disable=SC2016
+    type_text 'e-$((6*7))'
+    keys Enter
+    wait_line '^line-42$' || return
+    # shellcheck disable=SC2016
+    screen | grep -qF 'echo line-$((6*7))' || fail "the typed command was not echoed"
+}
+
+# How many screen lines contain text, once the screen is settled.
+count_lines() { screen | grep -cF -- "$1"; }
+
+expect_count() {
+    local text=$1 expected=$2 got
+    got=$(count_lines "$text")
+    [[ $got == "$expected" ]] || {
+        fail "expected $expected line(s) with '$text', found $got"
+        show_screen
+    }
+}
+
+expect_absent() {
+    if screen | grep -qF -- "$1"; then
+        fail "the screen shows '$1'"
+        show_screen
+    fi
+}
+
+open_name_prompt() {
+    keys 2
+    wait_text "Source of BIOS Image:" || return 1
+    keys F
+    wait_text "[y/n] ?" || return 1
+    keys N
+    wait_text "Filename:"
+}
+
+# --- Esc alone quits at the size menu; the up arrow there is 00h, then H,
+# each writing the prompt again; the FEh square is shown as "■".
+begin esc_quits && {
+    keys Up
+    wait_text "BIOS Size:" 3
+    keys Escape
+    finish 0
+    expect_count "BIOS Size:" 3
+    expect_count "■ BIOS Size:  1=32KB, 2=64KB, Esc=Quit" 3
+    expect_absent "[A"
+    expect_absent "^["
+}
+
+# --- Esc goes back a menu; Esc with a key right after it (Alt-2) is Esc,
+# then that key.
+begin esc_menus && {
+    keys 2
+    wait_text "Source of BIOS Image:"
+    keys M-2
+    wait_text "Source of BIOS Image:" 2
+    keys Escape
+    wait_text "BIOS Size:" 3
+    keys Escape
+    finish 0
+    expect_count "BIOS Size:" 3
+    expect_count "Source of BIOS Image:" 2
+    expect_count "Esc=Quit  2" 2
+}
+
+# --- Cursor and function keys at a file name prompt: each adds its scan
+# code's character (F11 and F12 give none). Then the same keys in the
+# forms other terminals send, an unknown sequence, Ctrl-S and Ctrl-Q as
+# plain keys, Ctrl-J as Enter, and Ctrl-C.
+begin key_mapping && {
+    open_name_prompt && {
+        keys Up Down Left Right Home End IC DC PPage NPage
+        keys F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12
+        wait_line 'Filename: HPKMGORSIQ;<=>\?@ABCD$'
+        keys -H 1b 5b 5b 41            # Linux console F1: ;
+        keys -H 1b 5b 5b 45            # Linux console F5: ?
+        keys -H 1b 5b 31 3b 35 41      # Ctrl-Up: H
+        keys -H 1b 4f 44               # application-mode Left: K
+        keys -H 1b 4f 48 1b 5b 48      # Home, both forms: GG
+        keys -H 1b 5b 37 7e 1b 5b 38 7e  # rxvt Home and End: GO
+        keys -H 1b 5b 46               # End: O
+        keys -H 1b 5b 33 3b 32 7e      # Shift-Delete: S
+        keys -H 1b 5b 39 39 7e         # no such key: nothing
+        keys C-s C-q
+        type_text "z"
+        wait_line 'Filename: HPKMGORSIQ;<=>\?@ABCD;\?HKGGGOOSz$'
+        keys C-j
+        wait_text "? 'HPKMGORSIQ;<=>?@ABCD;?HKGGGOOSz' Not Found"
+        wait_text "Source of BIOS Image:" 2
+        keys C-c
+    }
+    finish 255
+    expect_count "^C" 1
+    expect_absent "^["
+}
+
+# --- Backspace erases on screen, whether the terminal sends 7Fh or 08h.
+begin backspace && {
+    open_name_prompt && {
+        type_text "abx"
+        wait_line 'Filename: abx$'
+        keys BSpace
+        wait_line 'Filename: ab$'
+        type_text "c"
+        wait_line 'Filename: abc$'
+        type_text "z"
+        wait_line 'Filename: abcz$'
+        keys C-h
+        wait_line 'Filename: abc$'
+        keys Enter
+        wait_text "? 'abc' Not Found"
+        wait_text "Source of BIOS Image:" 2
+        keys Escape
+        wait_text "BIOS Size:" 2
+        keys Escape
+    }
+    finish 0
+    expect_absent "abx"
+    expect_absent "abcz"
+}
+
+# --- A file that loads reaches the edit menu; Ctrl-C there ends with 255.
+begin ctrl_c && {
+    open_name_prompt && {
+        type_text "sample64.bin"
+        keys Enter
+        wait_text "Edit Hard Disk Table:"
+        keys C-c
+    }
+    finish 255
+    expect_count "^C" 1
+}
+
+# --- Signals from outside, one in the middle of typing a name: the
+# terminal is put back and the status tells the signal. A crash signal in a
+# sanitizer build is the sanitizer's to report, and it exits with 1.
+for entry in TERM:143 HUP:129 INT:130 QUIT:131 ABRT:134 SEGV:139; do
+    signal=${entry%%:*}
+    expected=${entry##*:}
+    begin "signal_$signal" && {
+        open_name_prompt && {
+            type_text "ab"
+            wait_line 'Filename: ab$'
+            kill -s "$signal" "$(cat "$WORK/$SESSION.pid")"
+        }
+        if [[ $signal == SEGV ]] && wait_end && screen | grep -q "Sanitizer"; then expected=1; fi
+        finish "$expected"
+    }
+done
+
+# --- The terminal goes away (its pane is killed) while the program, which
+# ignores hangups here, waits for a key: the read fails and the program
+# ends with 255 instead of waiting forever.
+begin hangup nohup && {
+    open_name_prompt && tm kill-session -t "$SESSION"
+    if wait_end; then
+        got=$(cat "$WORK/$SESSION.rc")
+        [[ $got == "rc=255" ]] || fail "exit status: got $got, expected rc=255"
+    fi
+}
+
+if ((FAILURES > 0)); then
+    echo "$FAILURES check(s) failed"
+    exit 1
+fi
+echo "all terminal checks passed"
