@@ -254,6 +254,16 @@ begin backspace && {
         keys Enter
         wait_text "? 'abc' Not Found"
         wait_text "Source of BIOS Image:" 2
+        # Keys typed ahead of the cursor query Backspace makes are kept.
+        keys F
+        wait_text "[y/n] ?" 2
+        keys N
+        wait_text "Filename:" 2
+        type_text $'qrx\x7fst'
+        wait_line 'Filename: qrst$'
+        keys Enter
+        wait_text "? 'qrst' Not Found"
+        wait_text "Source of BIOS Image:" 3
         keys Escape
         wait_text "BIOS Size:" 2
         keys Escape
@@ -261,6 +271,7 @@ begin backspace && {
     finish 0
     expect_absent "abx"
     expect_absent "abcz"
+    expect_absent "qrx"
 }
 
 # --- A file that loads reaches the edit menu; Ctrl-C there ends with 255.
