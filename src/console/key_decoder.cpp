@@ -84,13 +84,14 @@ int finish_sequence(const unsigned char* bytes, size_t final_at, KeyDecode* resu
     size_t consumed = final_at + 1;
     unsigned char final = bytes[final_at];
     int n = first_parameter(bytes + 2, final_at - 2);
-    unsigned char scan = 0;
     if (n == -2) return done(result, consumed);
-    if (bytes[1] == 'O')
-        scan = letter_scan(final);  // any digits there are modifiers
-    else if (final == '~')
-        scan = n > 0 ? tilde_scan(n) : 0;
-    else if (n == -1 || n == 1)  // ESC [ 1 ; 5 A: the 1 stands for no count
+    // In ESC O any digits are modifiers; in ESC [ 1 ; 5 A the 1 stands for
+    // no count, and another count names no key.
+    bool tilde = bytes[1] == '[' && final == '~';
+    unsigned char scan = 0;
+    if (tilde && n > 0)
+        scan = tilde_scan(n);
+    else if (!tilde && (bytes[1] == 'O' || n == -1 || n == 1))
         scan = letter_scan(final);
     if (scan == 0) return done(result, consumed);  // unknown: dropped whole
     return extended_key(result, consumed, scan);

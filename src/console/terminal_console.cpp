@@ -59,7 +59,7 @@ void terminal_move_cursor(int column, int row) {
         return;
     }
     char sequence[32];
-    std::snprintf(sequence, sizeof sequence, "\x1B[%d;%dH", row, column);
+    (void)std::snprintf(sequence, sizeof sequence, "\x1B[%d;%dH", row, column);
     send(sequence);
 }
 

@@ -42,12 +42,12 @@ void on_fatal_signal(int signal_number, siginfo_t* info, void* context) {
     }
     // Raised again with the default action, the signal ends the process
     // and the parent sees it as the cause.
-    signal(signal_number, SIG_DFL);
+    (void)signal(signal_number, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, signal_number);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(signal_number);
+    (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    (void)raise(signal_number);
     errno = saved_errno;
 }
 
@@ -66,7 +66,7 @@ void install_signal_handlers() {
         // On the alternate stack when there is one, so a stack overflow
         // still restores.
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-        sigaction(k_fatal_signals[i], &action, nullptr);
+        (void)sigaction(k_fatal_signals[i], &action, nullptr);
     }
 }
 
@@ -106,6 +106,6 @@ void terminal_raw_mode_leave() {
     // Flushing drops unread keys and any late reply to a cursor query, which
     // the shell would otherwise show as garbage. The flag is cleared only
     // afterwards, so a signal arriving meanwhile restores too.
-    tcsetattr(g_fd, TCSAFLUSH, &g_saved);
+    (void)tcsetattr(g_fd, TCSAFLUSH, &g_saved);
     g_raw = 0;
 }
