@@ -34,8 +34,12 @@ FAILURES=0
 
 tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
 
+# The server leaves its socket file behind when it ends.
+SOCKET_FILE="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET"
+
 cleanup() {
     tm kill-server >/dev/null 2>&1
+    rm -f "$SOCKET_FILE"
     rm -rf "$WORK"
 }
 trap cleanup EXIT
