@@ -76,10 +76,25 @@ void reset_dir() {
         if (!unchanged(f)) put_file(f);
 }
 
+void remove_scratch() {
+    if (DIR* d = opendir(g_dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                (void)std::remove((g_dir + "/" + e->d_name).c_str());
+        closedir(d);
+    }
+    (void)rmdir(g_dir.c_str());
+}
+
 void setup() {
-    char templ[] = "/tmp/drivetab-fuzz-XXXXXX";
-    if (mkdtemp(templ) == nullptr || chdir(templ) != 0) std::abort();
+    // In memory where possible: saves end with fsync, cheap only there.
+    char shm[] = "/dev/shm/drivetab-fuzz-XXXXXX";
+    char tmp[] = "/tmp/drivetab-fuzz-XXXXXX";
+    char* templ = mkdtemp(shm);
+    if (templ == nullptr) templ = mkdtemp(tmp);
+    if (templ == nullptr || chdir(templ) != 0) std::abort();
     g_dir = templ;
+    std::atexit(remove_scratch);
     static uint8_t image[SAMPLE_IMAGE_SPAN];
     make_sample_image(0, image);
     std::string whole64 = part_bytes(image, 0, 2);
