@@ -3,12 +3,16 @@
 #include "console/console.h"
 
 int image_checksum(int first_bank, const RomImage& image) {
-    unsigned sum = 0;
+    // An 8-bit accumulator wraps exactly as the sum is defined, and lets the
+    // compiler add 16 bytes at a time; unrolled, the loop's own counting
+    // stops costing more than the additions.
+    uint8_t sum = 0;
     for (int b = first_bank; b < BANK_COUNT; ++b) {
         const uint8_t* bytes = image.bank[b];
-        for (int i = 0; i < BANK_SIZE; ++i) sum += bytes[i];
+#pragma GCC unroll 8
+        for (int i = 0; i < BANK_SIZE; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
     }
-    return static_cast<int>(sum & 0xFFu);
+    return sum;
 }
 
 int validate_image(int first_bank, const RomImage& image) {
