@@ -73,8 +73,15 @@ int load_image_file(int first_bank, RomImage& image, ImagePart part, const char*
                 ::close(fd);
                 return 1;
             }
-            for (int i = 0; i < FILE_BLOCK_SIZE; ++i, index += layout.step)
-                image.bank[b][index] = block[i];
+            // A whole file fills the bank in order, so a block is one copy.
+            // Blocks still pass through block: a short one must not be stored.
+            uint8_t* bank = image.bank[b];
+            if (layout.step == 1) {
+                std::memcpy(bank + index, block, FILE_BLOCK_SIZE);
+                index += FILE_BLOCK_SIZE;
+            } else {
+                for (int i = 0; i < FILE_BLOCK_SIZE; ++i, index += layout.step) bank[index] = block[i];
+            }
         }
     }
     ::close(fd);
