@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "console/console.h"
 #include "image/safe_file.h"
@@ -39,28 +40,45 @@ char* reserve(OutputBuffer& out, size_t length) {
     return place;
 }
 
+// Two upper-case digits for every byte value: a byte becomes one table
+// lookup and one 2-byte copy instead of two shifts, masks and lookups.
+struct HexPairs {
+    char digits[256][2];
+};
+
+constexpr HexPairs make_hex_pairs() {
+    const char* digits = "0123456789ABCDEF";
+    HexPairs pairs{};
+    for (int value = 0; value < 256; ++value) {
+        pairs.digits[value][0] = digits[value >> 4];
+        pairs.digits[value][1] = digits[value & 0xF];
+    }
+    return pairs;
+}
+
+constexpr HexPairs HEX_PAIRS = make_hex_pairs();
+
 char* put_hex_byte(char* p, unsigned value) {
-    static const char digits[] = "0123456789ABCDEF";
-    p[0] = digits[(value >> 4) & 0xF];
-    p[1] = digits[value & 0xF];
+    std::memcpy(p, HEX_PAIRS.digits[value & 0xFF], 2);
     return p + 2;
 }
 
 // One data record for 16 bytes at the low 16 bits of address.
 char* put_hex_record(char* p, unsigned address, const uint8_t* bytes) {
-    unsigned high = (address >> 8) & 0xFF;
-    unsigned low = address & 0xFF;
-    unsigned sum = HEX_RECORD_BYTES + high + low;
+    // The record checksum is an 8-bit sum, so an 8-bit accumulator wraps
+    // exactly as it should.
+    uint8_t sum = static_cast<uint8_t>(HEX_RECORD_BYTES + (address >> 8) + address);
+    for (int i = 0; i < HEX_RECORD_BYTES; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
     *p++ = ':';
     p = put_hex_byte(p, HEX_RECORD_BYTES);
-    p = put_hex_byte(p, high);
-    p = put_hex_byte(p, low);
+    p = put_hex_byte(p, address >> 8);
+    p = put_hex_byte(p, address);
     p = put_hex_byte(p, 0x00);
-    for (int i = 0; i < HEX_RECORD_BYTES; ++i) {
-        sum += bytes[i];
-        p = put_hex_byte(p, bytes[i]);
-    }
-    p = put_hex_byte(p, (0x100 - (sum & 0xFF)) & 0xFF);
+    // Unrolled, each data byte is a load, a look-up and a store with no loop
+    // counting in between; this loop is where a HEX file's time goes.
+#pragma GCC unroll 16
+    for (int i = 0; i < HEX_RECORD_BYTES; ++i) p = put_hex_byte(p, bytes[i]);
+    p = put_hex_byte(p, 0x100u - sum);
     *p++ = '\r';
     *p++ = '\n';
     return p;
@@ -70,7 +88,7 @@ int write_block(OutputBuffer& out, OutputFormat format, const uint8_t* block, un
     if (format == FORMAT_BINARY) {
         char* p = reserve(out, FILE_BLOCK_SIZE);
         if (p == nullptr) return 1;
-        for (int i = 0; i < FILE_BLOCK_SIZE; ++i) p[i] = static_cast<char>(block[i]);
+        std::memcpy(p, block, FILE_BLOCK_SIZE);
         return 0;
     }
     char* p = reserve(out, HEX_BLOCK_LENGTH);
@@ -86,19 +104,28 @@ int write_contents(OutputBuffer& out, int first_bank, const RomImage& image, Out
                    ImagePart part) {
     PartLayout layout = part_layout(part);
     unsigned address = 0;
-    uint8_t block[FILE_BLOCK_SIZE];
+    uint8_t gathered[FILE_BLOCK_SIZE];
     for (int b = first_bank; b < BANK_COUNT; ++b) {
         const uint8_t* bank = image.bank[b];
         int index = layout.start;
         for (int k = 0; k < layout.blocks_per_bank; ++k) {
-            for (int i = 0; i < FILE_BLOCK_SIZE; ++i, index += layout.step) block[i] = bank[index];
+            // A whole image's block lies in the bank as it is; a half's
+            // bytes are gathered from every other place.
+            const uint8_t* block = bank + index;
+            if (layout.step != 1) {
+                for (int i = 0; i < FILE_BLOCK_SIZE; ++i, index += layout.step)
+                    gathered[i] = bank[index];
+                block = gathered;
+            } else {
+                index += FILE_BLOCK_SIZE;
+            }
             if (write_block(out, format, block, &address) != 0) return 1;
         }
     }
     if (format == FORMAT_HEX) {
         char* p = reserve(out, sizeof HEX_CLOSING - 1);
         if (p == nullptr) return 1;
-        for (size_t i = 0; i + 1 < sizeof HEX_CLOSING; ++i) p[i] = HEX_CLOSING[i];
+        std::memcpy(p, HEX_CLOSING, sizeof HEX_CLOSING - 1);
     }
     return flush(out);
 }
