@@ -23,6 +23,11 @@ void write_all(const char* data, size_t length) {
 void track(const char* text, size_t length) {
     for (size_t i = 0; i < length; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
+        // Nearly every byte is printable: one test for those.
+        if (c >= ' ') {
+            ++g_column;
+            continue;
+        }
         if (c == '\n' || c == '\r')
             g_column = 1;
         else if (c == '\b')
