@@ -94,7 +94,7 @@ void setup() {
     if (templ == nullptr) templ = mkdtemp(tmp);
     if (templ == nullptr || chdir(templ) != 0) std::abort();
     g_dir = templ;
-    std::atexit(remove_scratch);
+    (void)std::atexit(remove_scratch);
     static uint8_t image[SAMPLE_IMAGE_SPAN];
     make_sample_image(0, image);
     std::string whole64 = part_bytes(image, 0, 2);
