@@ -23,11 +23,10 @@ struct LoadCase {
     std::string output;
 };
 
-
-class LoadDialogue : public ::testing::TestWithParam<LoadCase> {
+class LoadDialogue : public InScratchDir<::testing::TestWithParam<LoadCase>> {
 protected:
     void SetUp() override {
-        dir_ = make_scratch_dir();
+        InScratchDir::SetUp();
         std::string image64 = read_file(dir_ + "/sample64.bin");
         write_file(dir_ + "/short.bin", image64.substr(0, 65535));
         write_file(dir_ + "/long.bin", image64 + std::string(70000 - 65536, '\x55'));
@@ -45,8 +44,6 @@ protected:
         std::string even = read_file(dir_ + "/sample64.even");
         write_file(dir_ + "/short.odd", even.substr(0, 1024 * 20 + 100));
     }
-    void TearDown() override { remove_tree(dir_); }
-    std::string dir_;
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }

@@ -74,12 +74,7 @@ const DialogueCase k_cases[] = {
 
 void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
 
-class MenuDialogue : public ::testing::TestWithParam<DialogueCase> {
-protected:
-    void SetUp() override { dir_ = make_scratch_dir(); }
-    void TearDown() override { remove_tree(dir_); }
-    std::string dir_;
-};
+class MenuDialogue : public InScratchDir<::testing::TestWithParam<DialogueCase>> {};
 
 TEST_P(MenuDialogue, OutputAndStatusAreExact) {
     const DialogueCase& c = GetParam();

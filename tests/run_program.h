@@ -2,6 +2,8 @@
 // the sample images, and the texts its dialogue is built from.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 struct RunResult {
@@ -17,6 +19,15 @@ RunResult run_drivetab(const std::string& keys, const std::string& dir);
 // halves; removed with everything in it by remove_tree.
 std::string make_scratch_dir();
 void remove_tree(const std::string& dir);
+
+// A test fixture whose tests each run in a fresh scratch folder, dir_.
+template <typename Base = ::testing::Test>
+class InScratchDir : public Base {
+protected:
+    void SetUp() override { dir_ = make_scratch_dir(); }
+    void TearDown() override { remove_tree(dir_); }
+    std::string dir_;
+};
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);

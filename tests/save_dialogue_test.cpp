@@ -136,12 +136,7 @@ const SaveCase k_cases[] = {
 
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 
-class SaveDialogue : public ::testing::TestWithParam<SaveCase> {
-protected:
-    void SetUp() override { dir_ = make_scratch_dir(); }
-    void TearDown() override { remove_tree(dir_); }
-    std::string dir_;
-};
+class SaveDialogue : public InScratchDir<::testing::TestWithParam<SaveCase>> {};
 
 void expect_files(const std::string& dir, const std::vector<FileCheck>& files) {
     for (const FileCheck& f : files) {
@@ -211,10 +206,10 @@ const EditCase k_edit_cases[] = {
 
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
-class SaveAfterEdit : public ::testing::TestWithParam<EditCase> {
+class SaveAfterEdit : public InScratchDir<::testing::TestWithParam<EditCase>> {
 protected:
     void SetUp() override {
-        dir_ = make_scratch_dir();
+        InScratchDir::SetUp();
         // A valid image whose checksum byte is 00h: the sample's check value
         // moves to an unused byte.
         std::string image = read_file(dir_ + "/sample64.bin");
@@ -222,8 +217,6 @@ protected:
         image[0xFFFF] = '\0';
         write_file(dir_ + "/zero64.bin", image);
     }
-    void TearDown() override { remove_tree(dir_); }
-    std::string dir_;
 };
 
 TEST_P(SaveAfterEdit, CorrectionIsReportedOnceAndKept) {

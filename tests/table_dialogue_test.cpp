@@ -195,14 +195,12 @@ const TableCase k_cases[] = {
 
 void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 
-class TableDialogue : public ::testing::TestWithParam<TableCase> {
+class TableDialogue : public InScratchDir<::testing::TestWithParam<TableCase>> {
 protected:
     void SetUp() override {
-        dir_ = make_scratch_dir();
+        InScratchDir::SetUp();
         write_fixture(dir_ + "/table.bin");
     }
-    void TearDown() override { remove_tree(dir_); }
-    std::string dir_;
 };
 
 std::string loaded(const std::string& file) {
