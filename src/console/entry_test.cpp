@@ -17,51 +17,24 @@ struct Outcome {
 };
 
 Outcome run_number(const std::string& keys, int16_t default_value) {
-    struct Call {
-        int16_t default_value;
-        int result;
-    } call{default_value, 0};
     Outcome o{};
-    o.status = scripted_console_run(
-        keys, [](void* p) {
-            auto* c = static_cast<Call*>(p);
-            c->result = read_number(c->default_value);
-        },
-        &call, &o.output);
-    o.result = call.result;
+    o.status =
+        scripted_console_call(keys, [&] { o.result = read_number(default_value); }, &o.output);
     return o;
 }
 
 Outcome run_line(const std::string& keys) {
-    struct Call {
-        char buffer[LINE_BUFFER_SIZE];
-        int result;
-    } call{};
+    char buffer[LINE_BUFFER_SIZE] = {};
     Outcome o{};
-    o.status = scripted_console_run(
-        keys, [](void* p) {
-            auto* c = static_cast<Call*>(p);
-            c->result = read_line(c->buffer);
-        },
-        &call, &o.output);
-    o.result = call.result;
-    if (o.status == -1 && o.result > 0) o.line = call.buffer;
+    o.status = scripted_console_call(keys, [&] { o.result = read_line(buffer); }, &o.output);
+    if (o.status == -1 && o.result > 0) o.line = buffer;
     return o;
 }
 
 Outcome run_prompt(const std::string& keys, const char* allowed) {
-    struct Call {
-        const char* allowed;
-        int result;
-    } call{allowed, 0};
     Outcome o{};
-    o.status = scripted_console_run(
-        keys, [](void* p) {
-            auto* c = static_cast<Call*>(p);
-            c->result = prompt_key("\n?", c->allowed);
-        },
-        &call, &o.output);
-    o.result = call.result;
+    o.status =
+        scripted_console_call(keys, [&] { o.result = prompt_key("\n?", allowed); }, &o.output);
     return o;
 }
 

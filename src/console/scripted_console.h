@@ -4,9 +4,19 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 
 // Runs body(context) with keys as the keyboard. Returns the exit status the
 // program asked for, or -1 when body returned by itself. output receives
 // every byte written, exactly as written.
 int scripted_console_run(const std::string& keys, void (*body)(void*), void* context,
                          std::string* output);
+
+// The same for any callable, so a test can state its call as a lambda with
+// captures: scripted_console_call(keys, [&] { result = f(x); }, &output).
+template <typename Body>
+int scripted_console_call(const std::string& keys, Body&& body, std::string* output) {
+    using Callable = std::remove_reference_t<Body>;
+    return scripted_console_run(
+        keys, [](void* context) { (*static_cast<Callable*>(context))(); }, &body, output);
+}

@@ -13,19 +13,9 @@ struct Validation {
 };
 
 Validation validate(int first_bank, TestImage& t) {
-    struct Call {
-        int first_bank;
-        TestImage* t;
-        int result;
-    } call{first_bank, &t, -1};
-    std::string output;
-    scripted_console_run(
-        "", [](void* p) {
-            auto* c = static_cast<Call*>(p);
-            c->result = validate_image(c->first_bank, c->t->image);
-        },
-        &call, &output);
-    return {call.result, output};
+    Validation v{-1, ""};
+    scripted_console_call("", [&] { v.status = validate_image(first_bank, t.image); }, &v.output);
+    return v;
 }
 
 TEST(Checksum, SumsBanksInUseModulo256) {

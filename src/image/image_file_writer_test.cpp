@@ -27,25 +27,15 @@ protected:
     // Writes one file and returns its contents; output gets the messages.
     std::string write(int first_bank, TestImage& t, OutputFormat format, ImagePart part,
                       const char* name, std::string* output = nullptr) {
-        struct Call {
-            int first_bank;
-            TestImage* t;
-            OutputFormat format;
-            ImagePart part;
-            std::string name;
-            int result;
-        } call{first_bank, &t, format, part, path(name), -1};
+        std::string file = path(name);
         std::string messages;
-        scripted_console_run(
-            "", [](void* p) {
-                auto* c = static_cast<Call*>(p);
-                c->result = write_image_file(c->first_bank, c->t->image, c->format, c->part,
-                                             c->name.c_str());
-            },
-            &call, &messages);
-        EXPECT_EQ(call.result, 0) << messages;
+        int result = -1;
+        scripted_console_call(
+            "", [&] { result = write_image_file(first_bank, t.image, format, part, file.c_str()); },
+            &messages);
+        EXPECT_EQ(result, 0) << messages;
         if (output != nullptr) *output = messages;
-        std::ifstream in(call.name, std::ios::binary);
+        std::ifstream in(file, std::ios::binary);
         std::ostringstream s;
         s << in.rdbuf();
         return s.str();

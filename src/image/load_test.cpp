@@ -27,22 +27,12 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::fclose(f);
 }
 
-struct LoadCall {
-    int first_bank;
-    TestImage* t;
-    ImagePart part;
-    const char* name;
-    int result;
-};
-
-int load_part(LoadCall& call, std::string* output) {
-    scripted_console_run(
-        "", [](void* p) {
-            auto* c = static_cast<LoadCall*>(p);
-            c->result = load_image_file(c->first_bank, c->t->image, c->part, c->name);
-        },
-        &call, output);
-    return call.result;
+int load_part(int first_bank, TestImage& t, ImagePart part, const std::string& name,
+              std::string* output) {
+    int result = -1;
+    scripted_console_call(
+        "", [&] { result = load_image_file(first_bank, t.image, part, name.c_str()); }, output);
+    return result;
 }
 
 TEST(LoadImageFile, EvenAndOddFilesInterleave) {
@@ -53,10 +43,8 @@ TEST(LoadImageFile, EvenAndOddFilesInterleave) {
     write_bytes(odd_path, odd);
     TestImage t;
     std::string output;
-    LoadCall e{0, &t, PART_EVEN, even_path.c_str(), -1};
-    LoadCall o{0, &t, PART_ODD, odd_path.c_str(), -1};
-    EXPECT_EQ(load_part(e, &output), 0);
-    EXPECT_EQ(load_part(o, &output), 0);
+    EXPECT_EQ(load_part(0, t, PART_EVEN, even_path, &output), 0);
+    EXPECT_EQ(load_part(0, t, PART_ODD, odd_path, &output), 0);
     EXPECT_EQ(output, "");
     for (int k = 0; k < 0x8000; ++k) {
         ASSERT_EQ(t.at(2 * k), static_cast<uint8_t>(k)) << k;
@@ -75,8 +63,7 @@ TEST(LoadImageFile, ThirtyTwoKFillsTopHalfOnlyInFileOrder) {
     t.at(0x0000) = 0xAA;  // bank 0 must keep its byte
     t.at(0x7FFF) = 0xBB;
     std::string output;
-    LoadCall c{2, &t, PART_WHOLE, path.c_str(), -1};
-    EXPECT_EQ(load_part(c, &output), 0);
+    EXPECT_EQ(load_part(2, t, PART_WHOLE, path, &output), 0);
     for (int k = 0; k < 0x8000; ++k) ASSERT_EQ(t.at(0x8000 + k), whole[k]) << k;
     EXPECT_EQ(t.at(0x0000), 0xAA);
     EXPECT_EQ(t.at(0x7FFF), 0xBB);
@@ -89,8 +76,7 @@ TEST(LoadImageFile, TooShortKeepsCompleteBlocksOnly) {
     write_bytes(path, bytes);
     TestImage t;
     std::string output;
-    LoadCall c{0, &t, PART_WHOLE, path.c_str(), -1};
-    EXPECT_EQ(load_part(c, &output), 1);
+    EXPECT_EQ(load_part(0, t, PART_WHOLE, path, &output), 1);
     EXPECT_EQ(output, "\n\a? File '" + path + "' Too Short\n");
     EXPECT_EQ(t.at(1023), 0x11);
     EXPECT_EQ(t.at(1024), 0x00);  // the short block is not stored
@@ -111,19 +97,10 @@ protected:
         physmem_set_device(nullptr);
         std::remove(path_.c_str());
     }
-    int load(int first_bank, TestImage& t, std::string* output) {
-        struct Call {
-            int first_bank;
-            TestImage* t;
-            int result;
-        } call{first_bank, &t, -1};
-        scripted_console_run(
-            "", [](void* p) {
-                auto* c = static_cast<Call*>(p);
-                c->result = load_from_rom(c->first_bank, c->t->image);
-            },
-            &call, output);
-        return call.result;
+    static int load(int first_bank, TestImage& t, std::string* output) {
+        int result = -1;
+        scripted_console_call("", [&] { result = load_from_rom(first_bank, t.image); }, output);
+        return result;
     }
     std::string path_;
     std::vector<uint8_t> memory_;

@@ -44,18 +44,9 @@ TEST_P(ChecksumCorrection, ByteMessageAndZeroSum) {
     t.at(0xE401) = static_cast<uint8_t>((c.sum - rest) & 0xFF);
     ASSERT_EQ(image_checksum(c.first_bank, t.image), c.sum);
 
-    struct Call {
-        int first_bank;
-        TestImage* t;
-    } call{c.first_bank, &t};
     std::string output;
-    EXPECT_EQ(scripted_console_run(
-                  "", [](void* p) {
-                      auto* k = static_cast<Call*>(p);
-                      correct_checksum(k->first_bank, k->t->image);
-                  },
-                  &call, &output),
-              -1);
+    EXPECT_EQ(
+        scripted_console_call("", [&] { correct_checksum(c.first_bank, t.image); }, &output), -1);
     EXPECT_EQ(output, c.message);
     EXPECT_EQ(t.at(0xFFFF), c.expected);
     EXPECT_EQ(image_checksum(c.first_bank, t.image), 0);
