@@ -5,13 +5,9 @@
 # usage: install_test.sh <drivetab binary> <build dir>
 set -u
 
+. "$(dirname "$0")/lib.sh"
 BUILD=$(realpath "$2")
-FAILURES=0
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
+require man man-db
 
 PREFIX=$(mktemp -d)
 trap 'rm -rf "$PREFIX"' EXIT
@@ -36,14 +32,10 @@ fi
 
 # man finds the page through the prefix, as `man drivetab` does once the
 # prefix's share/man is on its path.
-if [[ -f $PAGE ]] && command -v man >/dev/null 2>&1; then
+if [[ -f $PAGE ]]; then
     text=$(MANPATH=$PREFIX/share/man MANWIDTH=80 man drivetab 2>&1)
     [[ $text == *"drivetab - edit the fixed disk parameter table"* ]] ||
         fail "man drivetab does not show the page: $text"
 fi
 
-if ((FAILURES > 0)); then
-    echo "$FAILURES install check(s) failed"
-    exit 1
-fi
-echo "install checks passed"
+summary install

@@ -112,12 +112,21 @@ TEST_F(LoadDialogue, BackspaceInFileNameThroughAPipe) {
                             WHOLE_64 + "sample64.binx\b \b" + EDIT_MENU + SOURCE_MENU + SIZE_MENU);
 }
 
-// Without /dev/mem (containers, locked-down kernels) the resident ROM
-// cannot be read; the Insert key's scan code 52h reads as R.
-TEST_F(LoadDialogue, ResidentRomNotReadableWithoutDevMem) {
-    if (access("/dev/mem", F_OK) == 0) GTEST_SKIP() << "/dev/mem exists here";
-    const std::string message = "\n\a? Resident ROM Not Readable (No such file or directory)\n";
-    RunResult r = run_drivetab("2R" + std::string("\0R", 2) + "\x1b\x1b", dir_);
+// Without /dev/mem (containers, locked-down kernels), or without the right
+// to read it, the resident ROM cannot be read; the Insert key's scan code
+// 52h reads as R. Where /dev/mem exists, the program runs as a user who
+// may not read it.
+TEST_F(LoadDialogue, ResidentRomNotReadable) {
+    bool present = access("/dev/mem", F_OK) == 0;
+    if (present && geteuid() != 0 && access("/dev/mem", R_OK) == 0) {
+        if (running_in_ci()) FAIL() << "this user may read /dev/mem";
+        GTEST_SKIP() << "this user may read /dev/mem";
+    }
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    const std::string message = std::string("\n\a? Resident ROM Not Readable (") +
+                                (present ? "Permission denied" : "No such file or directory") +
+                                ")\n";
+    RunResult r = run_drivetab("2R" + std::string("\0R", 2) + "\x1b\x1b", dir_, present);
     EXPECT_EQ(r.output, BANNER + SIZE_MENU + "2" + SOURCE_MENU + "R" + message + SOURCE_MENU +
                             SOURCE_MENU + "R" + message + SOURCE_MENU + SIZE_MENU);
     EXPECT_EQ(r.status, 0);

@@ -1,6 +1,6 @@
 #!/bin/bash
 # The manual page: it renders without a single warning under groff (and
-# mandoc's lint when mandoc is installed), has the usual sections, names
+# mandoc's lint), has the usual sections, names
 # the program's version, and the menu lines of its example session are the
 # ones the program prints.
 #
@@ -10,17 +10,9 @@ set -u
 BIN=$(realpath "$1")
 BUILD=$(realpath "$2")
 PAGE=$(realpath "$(dirname "$0")/../man/drivetab.1")
-FAILURES=0
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
-
-if ! command -v groff >/dev/null 2>&1; then
-    echo "groff is not installed: skipping the manual page tests"
-    exit 0
-fi
+. "$(dirname "$0")/lib.sh"
+require groff groff-base
+require mandoc mandoc
 
 # Any diagnostic at all counts: -ww turns on every warning, -z renders
 # without output. Each device has its own set of glyphs, so try the ones
@@ -30,12 +22,8 @@ for device in ps utf8 ascii; do
     [[ -z $messages ]] || fail "groff -T$device warns:"$'\n'"$messages"
 done
 
-if command -v mandoc >/dev/null 2>&1; then
-    messages=$(mandoc -T lint "$PAGE" 2>&1)
-    [[ -z $messages ]] || fail "mandoc -T lint warns:"$'\n'"$messages"
-else
-    echo "mandoc is not installed: groff checks only"
-fi
+messages=$(mandoc -T lint "$PAGE" 2>&1)
+[[ -z $messages ]] || fail "mandoc -T lint warns:"$'\n'"$messages"
 
 for section in NAME SYNOPSIS DESCRIPTION "MENUS AND KEYS" "IMAGE FILES" "RESIDENT ROM" \
     DIAGNOSTICS FILES "EXIT STATUS" EXAMPLES CAVEATS; do
@@ -65,8 +53,4 @@ while IFS= read -r line; do
     grep -qF -- "$line" "$WORK/program" || fail "example line not printed by the program: '$line'"
 done <"$WORK/example"
 
-if ((FAILURES > 0)); then
-    echo "$FAILURES manual page check(s) failed"
-    exit 1
-fi
-echo "manual page checks passed"
+summary "manual page"

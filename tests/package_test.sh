@@ -6,20 +6,13 @@
 # usage: package_test.sh <drivetab binary> <build dir holding the samples>
 set -u
 
+. "$(dirname "$0")/lib.sh"
 BUILD=$(realpath "$2")
-FAILURES=0
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
-
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "$tool is not installed: skipping the package test"
-        exit 0
-    fi
-done
+require cpack cmake
+require dpkg-deb dpkg
+require dpkg-shlibdeps dpkg-dev
+# cpack runs file(1) on the binary to find what dpkg-shlibdeps must read.
+require file file
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -77,8 +70,5 @@ if [[ -x $PROGRAM ]]; then
         fail "loading sample64.bin did not reach the edit menu: $output"
 fi
 
-if ((FAILURES > 0)); then
-    echo "$FAILURES package check(s) failed"
-    exit 1
-fi
-echo "package checks passed: $(basename "$DEB"), Depends: $(field Depends)"
+echo "$(basename "$DEB"), Depends: $(field Depends)"
+summary package

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ftw.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,7 +15,7 @@
 
 #include "sample_image.h"
 
-RunResult run_drivetab(const std::string& keys, const std::string& dir) {
+RunResult run_drivetab(const std::string& keys, const std::string& dir, bool unprivileged) {
     int in_pipe[2];
     int out_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return {"pipe failed", -1};
@@ -26,6 +27,9 @@ RunResult run_drivetab(const std::string& keys, const std::string& dir) {
         close(in_pipe[1]);
         close(out_pipe[0]);
         close(out_pipe[1]);
+        if (unprivileged && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(125);
         if (chdir(dir.c_str()) != 0) _exit(126);
         execl(DRIVETAB_BIN, DRIVETAB_BIN, static_cast<char*>(nullptr));
         _exit(127);
@@ -71,6 +75,11 @@ RunResult run_drivetab(const std::string& keys, const std::string& dir) {
     waitpid(pid, &wstatus, 0);
     int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 1000 + WTERMSIG(wstatus);
     return {output, status};
+}
+
+bool running_in_ci() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && std::string(ci) == "true";
 }
 
 std::string make_scratch_dir() {

@@ -12,8 +12,14 @@ struct RunResult {
 };
 
 // Runs the program in dir with keys as its standard input, which then
-// reaches its end. A run that takes over 20 seconds is killed.
-RunResult run_drivetab(const std::string& keys, const std::string& dir);
+// reaches its end. A run that takes over 20 seconds is killed. With
+// unprivileged set, a test run as root runs the program as user and group
+// 65534 with no other groups (dir must be reachable for that user).
+RunResult run_drivetab(const std::string& keys, const std::string& dir,
+                       bool unprivileged = false);
+
+// CI is "true": a prerequisite a test lacks is then a failure, not a skip.
+bool running_in_ci();
 
 // A fresh folder with sample64.bin, sample32.bin and their .even/.odd
 // halves; removed with everything in it by remove_tree.

@@ -6,28 +6,33 @@
 # usage: save_faults.sh <drivetab binary> <build dir holding the samples>
 set -u
 export LC_ALL=C
+. "$(dirname "$0")/lib.sh"
 
 BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 BUILD=$2
 WORK=$(mktemp -d)
 OUT="$WORK.out"
 trap 'rm -rf "$WORK" "$OUT" "$WORK.keep"' EXIT
-FAILURES=0
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
 
 EDIT_MENU=$'\n\xfe Edit Hard Disk Table:  D)isplay, E)dit, S)ave, Esc=Prev Menu  '
 ODD_PROMPT='Enter Odd-ROM Image'
 
-# run <limit in KB, or -> <keys>: runs the program in $WORK; its output goes
-# to $OUT, beside $WORK so that the folder listing does not see it.
+# Root may write any file, so the permission case runs the program as an
+# unprivileged user then, in a folder that user owns.
+AS_USER=()
+if [ "$(id -u)" = 0 ]; then
+    AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+
+# run <limit in KB, -, or user> <keys>: runs the program in $WORK (with
+# "user": as the unprivileged user when root); its output goes to $OUT,
+# beside $WORK so that the folder listing does not see it.
 run() {
     local limit=$1 keys=$2
     if [ "$limit" = - ]; then
         (cd "$WORK" && printf '%b' "$keys" | "$BIN" >"$OUT")
+    elif [ "$limit" = user ]; then
+        (cd "$WORK" && printf '%b' "$keys" | "${AS_USER[@]}" "$BIN" >"$OUT")
     else
         # Ignored SIGXFSZ makes a write past the limit fail with EFBIG.
         (cd "$WORK" && printf '%b' "$keys" |
@@ -60,11 +65,20 @@ reset_work() {
     cp "$BUILD"/sample64.bin "$BUILD"/sample32.bin "$WORK"/
 }
 
-# A full device: the write fails, the device stays a device.
+# A full device: the write fails, the device stays a device. Root makes
+# its own node of the full device here; anyone else goes through a link
+# to /dev/full, which such a user cannot replace.
 reset_work
-run - '2FNsample64.bin\rSBN/dev/full\r\e\e\e'
-expect_text dev_full "/dev/full"$'\n\a'"? '/dev/full' Write Error"$'\n'"$EDIT_MENU"
-[ -c /dev/full ] || fail "dev_full: /dev/full is no longer a character device"
+if [ "$(id -u)" = 0 ]; then
+    mknod "$WORK/full" c 1 7 && (: >"$WORK/full") 2>/dev/null ||
+        skip "no usable device node can be made in $WORK (mounted nodev?)"
+else
+    ln -s /dev/full "$WORK/full"
+fi
+run - '2FNsample64.bin\rSBNfull\r\e\e\e'
+expect_text dev_full "full"$'\n\a'"? 'full' Write Error"$'\n'"$EDIT_MENU"
+[ -c "$WORK/full" ] || fail "dev_full: full is no longer a character device"
+expect_listing dev_full sample64.bin sample32.bin full
 
 # The limit cuts a 64 KB binary short: the earlier file stays as it was and
 # no temporary file is left.
@@ -112,22 +126,15 @@ cmp -s "$WORK/plain.bin" "$WORK/sample64.bin" || fail "replace: plain.bin not re
 [ -z "$(ls -A "$WORK/real" | grep -v '^rom.bin$')" ] || fail "replace: left-over in real/"
 expect_listing replace sample64.bin sample32.bin real link.bin plain.bin
 
-# A file the user may not write is left alone. Root may write anything, so
-# this case says nothing as root.
-if [ "$(id -u)" != 0 ]; then
-    reset_work
-    printf 'old' >"$WORK/ro.bin"
-    chmod 444 "$WORK/ro.bin"
-    run - '2FNsample64.bin\rSBNro.bin\r\e\e\e'
-    expect_text read_only "ro.bin"$'\n\a'"? 'ro.bin' Open Error"$'\n'"$EDIT_MENU"
-    [ "$(cat "$WORK/ro.bin")" = old ] || fail "read_only: ro.bin was changed"
-    expect_listing read_only sample64.bin sample32.bin ro.bin
-else
-    echo "running as root: the read-only target case is skipped"
-fi
+# A file the user may not write is left alone, even in a folder the user
+# may write.
+reset_work
+printf 'old' >"$WORK/ro.bin"
+chmod 444 "$WORK/ro.bin"
+[ "$(id -u)" = 0 ] && chown 65534:65534 "$WORK"
+run user '2FNsample64.bin\rSBNro.bin\r\e\e\e'
+expect_text read_only "ro.bin"$'\n\a'"? 'ro.bin' Open Error"$'\n'"$EDIT_MENU"
+[ "$(cat "$WORK/ro.bin")" = old ] || fail "read_only: ro.bin was changed"
+expect_listing read_only sample64.bin sample32.bin ro.bin
 
-if [ "$FAILURES" -ne 0 ]; then
-    echo "$FAILURES failure(s)"
-    exit 1
-fi
-echo "all save fault cases passed"
+summary "save fault"

@@ -8,25 +8,16 @@
 # usage: save_hex_readback.sh <drivetab binary> <build dir holding the samples>
 set -u
 export LC_ALL=C
+. "$(dirname "$0")/lib.sh"
 
 BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 BUILD=$2
 
-if ! command -v srec_cat >/dev/null 2>&1; then
-    echo "FAIL: srec_cat not found; install the srecord package (Debian: apt-get install srecord)"
-    exit 1
-fi
+require srec_cat srecord
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cp "$BUILD"/sample64.bin "$BUILD"/sample32.bin "$WORK"/
-FAILURES=0
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
-
 # Type 1's cylinders go from 306 to 307 first, so the image differs from the
 # sample and its checksum byte is corrected by the first save.
 EDIT='E1\r307\r\r\r\r\r\r\rn'
@@ -55,8 +46,4 @@ readback o.hex o.bin
 readback s32.hex sample32.bin
 cmp -s "$WORK/w.bin" "$WORK/sample64.bin" && fail "the edit did not reach w.bin"
 
-if [ "$FAILURES" -ne 0 ]; then
-    echo "$FAILURES failure(s)"
-    exit 1
-fi
-echo "srec_cat reads every HEX file back to its raw image"
+summary "HEX read-back"

@@ -8,11 +8,8 @@
 #
 # usage: terminal_test.sh <drivetab binary> <build dir holding the samples>
 set -u
-
-if ! command -v tmux >/dev/null 2>&1; then
-    echo "tmux is not installed: skipping the terminal tests"
-    exit 0
-fi
+. "$(dirname "$0")/lib.sh"
+require tmux tmux
 
 BIN=$(realpath "$1")
 BUILD=$(realpath "$2")
@@ -30,7 +27,6 @@ fi
 WORK=$(mktemp -d)
 SOCKET="drivetab-terminal-$$-$RANDOM"
 STEP_TRIES=100  # tenths of a second allowed for each expected change
-FAILURES=0
 
 tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
 
@@ -108,8 +104,7 @@ begin() {
     local mode=${2:-}
     tm new-session -d -s "$SESSION" -x 100 -y 40 -c "$WORK" \
         "env -i PATH=$PATH TERM=xterm-256color PS1='ready\$ ' bash --norc --noprofile --noediting" || {
-        echo "tmux cannot start a session here: skipping the terminal tests"
-        exit 0
+        skip "tmux cannot start a session here"
     }
     wait_text 'ready$' || return 1
     type_text "cd '$WORK' && bash run $SESSION $mode"

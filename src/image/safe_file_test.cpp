@@ -6,10 +6,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -61,6 +64,25 @@ protected:
             return 2;
         }
         return safe_file_commit(&f) == 0 ? 0 : 3;
+    }
+
+    // save() in a child process that, when run as root, first becomes an
+    // unprivileged user, since root may write any file. The result of
+    // save(), or 100 when the child could not be made.
+    int save_unprivileged(const std::string& name, const std::string& bytes) const {
+        const uid_t nobody = 65534;
+        if (geteuid() == 0 && chown(dir_.c_str(), nobody, nobody) != 0) return 100;
+        pid_t pid = fork();
+        if (pid < 0) return 100;
+        if (pid == 0) {
+            if (geteuid() == 0 &&
+                (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+                _exit(100);
+            _exit(save(name, bytes));
+        }
+        int status = 0;
+        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 100;
+        return WEXITSTATUS(status);
     }
 
     std::string dir_;
@@ -137,11 +159,30 @@ TEST_F(SafeFileTest, FifoIsWrittenInPlace) {
 }
 
 TEST_F(SafeFileTest, WriteErrorOnAFullDevice) {
+    // Root makes its own node of the full device; anyone else goes through
+    // a link to /dev/full, which such a user cannot replace.
+    const std::string full = path("full");
+    if (geteuid() == 0) {
+        ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+        int probe = open(full.c_str(), O_WRONLY);
+        if (probe < 0) {
+            if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true")
+                FAIL() << "a device node in " << dir_ << " cannot be opened (mounted nodev?)";
+            GTEST_SKIP() << "a device node in " << dir_ << " cannot be opened (mounted nodev?)";
+        }
+        close(probe);
+    } else {
+        ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+    }
     SafeFile f;
-    ASSERT_EQ(safe_file_open(&f, "/dev/full"), 0);
+    ASSERT_EQ(safe_file_open(&f, full.c_str()), 0);
     EXPECT_TRUE(f.direct);
     EXPECT_EQ(safe_file_write(&f, "x", 1), 1);
     safe_file_abort(&f);
+    struct stat info {};
+    ASSERT_EQ(stat(full.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    EXPECT_EQ(listing(dir_), std::set<std::string>{"full"});
 }
 
 TEST_F(SafeFileTest, NamesThatCannotBeOpened) {
@@ -155,10 +196,10 @@ TEST_F(SafeFileTest, NamesThatCannotBeOpened) {
     EXPECT_EQ(listing(path("sub")), std::set<std::string>{});
 }
 
+// Even in a folder the user may write.
 TEST_F(SafeFileTest, ReadOnlyTargetIsLeftAlone) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
     put(path("rom.bin"), "old", 0444);
-    EXPECT_EQ(save(path("rom.bin"), "new"), 1);
+    EXPECT_EQ(save_unprivileged(path("rom.bin"), "new"), 1);
     EXPECT_EQ(get(path("rom.bin")), "old");
     EXPECT_EQ(listing(dir_), std::set<std::string>{"rom.bin"});
 }
