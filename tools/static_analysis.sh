@@ -1,25 +1,49 @@
 #!/usr/bin/env bash
 # Runs clang-tidy (with .clang-tidy) and cppcheck over the program's own
-# sources, tools and fuzz targets; fails on any finding.
-# Usage: tools/static_analysis.sh [build-dir with compile_commands.json]
+# sources, tools and fuzz targets; fails on any finding of either.
+# Usage: tools/static_analysis.sh [build-dir with compile_commands.json] [file...]
+# Files named after the build folder are analysed instead of the sources,
+# with the sources' flags given inline.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-analysis}
-if [ ! -f "$build/compile_commands.json" ]; then
-  cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDRIVETAB_TESTS=OFF >/dev/null
-fi
-mapfile -t sources < <(git ls-files 'src/*.cpp' 'tools/*.cpp' | grep -v '_test\.cpp$')
+shift || true
+config=$PWD/.clang-tidy
+status=0
 
-echo "cppcheck: ${#sources[@]} files"
+# tidy <clang-tidy arguments...>: runs it, drops its "N warnings generated"
+# chatter and records a failure on any finding.
+tidy() {
+  local out
+  out=$(clang-tidy --quiet --config-file="$config" "$@" 2>&1) || status=1
+  out=$(grep -v 'warnings\? generated' <<<"$out" || true)
+  [ -z "$out" ] || printf '%s\n' "$out"
+}
+
+inline_flags=(-- -std=c++20 "-I$PWD/src" "-I$PWD/tools")
+if (($#)); then
+  sources=("$@")
+  cppcheck_extra=()
+else
+  if [ ! -f "$build/compile_commands.json" ]; then
+    cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDRIVETAB_TESTS=OFF >/dev/null
+  fi
+  mapfile -t sources < <(git ls-files 'src/*.cpp' 'tools/*.cpp' | grep -v '_test\.cpp$')
+  cppcheck_extra=(fuzz/*.cpp)
+fi
+
+echo "cppcheck: $((${#sources[@]} + ${#cppcheck_extra[@]})) files"
 cppcheck --quiet --enable=warning,performance,portability --std=c++20 --language=c++ \
-  --error-exitcode=1 --inline-suppr -I src -I tools "${sources[@]}" fuzz/*.cpp
+  --error-exitcode=1 --inline-suppr -I src -I tools "${sources[@]}" "${cppcheck_extra[@]}" 2>&1 ||
+  status=1
 
 echo "clang-tidy: ${#sources[@]} files"
-# Files outside the build's compile database (fuzz targets) get the flags inline.
-clang-tidy -p "$build" --quiet "${sources[@]}" 2>&1 | grep -v 'warnings generated' || true
-status=${PIPESTATUS[0]}
-for f in fuzz/*.cpp; do
-  clang-tidy --quiet "$f" -- -std=c++20 -Isrc -Itools 2>&1 | grep -v 'warnings generated' || true
-  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-done
+if (($#)); then
+  for f in "${sources[@]}"; do tidy "$f" "${inline_flags[@]}"; done
+else
+  tidy -p "$build" "${sources[@]}"
+  # The fuzz targets are outside the build's compile database.
+  for f in fuzz/*.cpp; do tidy "$f" "${inline_flags[@]}"; done
+fi
+((status == 0)) && echo "no findings"
 exit "$status"
