@@ -70,6 +70,17 @@ const DialogueCase k_cases[] = {
          "\n    Enter Odd-ROM Image (32KB) Filename: " +
          SOURCE_MENU + SIZE_MENU,
      0},
+    // Through a pipe LF counts as Enter, so lines from printf or a file work.
+    {"LineFeedIsEnter", "2Fnsample64.bin\n\x1b\x1b\x1b",
+     SIZE_MENU + "2" + SOURCE_MENU + "F" + F_FILE_64 + "sample64.bin" + EDIT_MENU + SOURCE_MENU +
+         SIZE_MENU,
+     0},
+    {"LineFeedIsEnterInASplitLoad", "1FYsample32.even\nsample32.odd\n\x1b\x1b\x1b",
+     SIZE_MENU + "1" + SOURCE_MENU + "F" + SPLIT_QUESTION +
+         "Y\n    Enter Even-ROM Image (16KB) Filename: sample32.even"
+         "\n    Enter Odd-ROM Image (16KB) Filename: sample32.odd" +
+         EDIT_MENU + SOURCE_MENU + SIZE_MENU,
+     0},
 };
 
 void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
