@@ -14,6 +14,11 @@ require tmux tmux
 BIN=$(realpath "$1")
 BUILD=$(realpath "$2")
 
+# tmux runs each pane's command through $SHELL, else the user's login shell,
+# which for a system account such as nobody is nologin.
+SHELL=$(command -v bash)
+export SHELL
+
 # tmux wants a UTF-8 locale; the program itself ignores the locale.
 if locale -a 2>/dev/null | grep -qix 'c\.utf-\?8'; then
     export LC_ALL=C.UTF-8
