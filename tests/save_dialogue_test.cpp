@@ -14,7 +14,6 @@
 namespace {
 
 const std::string FORMAT_QUESTION = "\n  Output File Format:  B)inary Image, I)ntel Hex Format  ";
-const std::string NOT_AT = "\n\a? Not an IBM PC/AT or Compatible BIOS\n";
 
 std::string whole_prompt(int kb) {
     return "\n    Enter ROM Image (" + std::to_string(kb) + "KB) Filename: ";
@@ -84,10 +83,9 @@ const SaveCase k_cases[] = {
          "out.even" + odd_prompt(16) + "out.odd" + EDIT_MENU +
          reload_split_output(32, "out.even", "out.odd") + END_OUTPUT,
      {{"out.even", 16384, "sample32.even"}, {"out.odd", 16384, "sample32.odd"}}},
-    {"Hex64WholeIsNoImageToLoad", load_keys(64) + "SINout.hex\r\x1b" "FNout.hex\r" + END_KEYS,
+    {"Hex64WholeLoadsBack", load_keys(64) + "SINout.hex\r" + reload_keys("out.hex") + END_KEYS,
      load_output(64) + "S" + FORMAT_QUESTION + "I" + SPLIT_QUESTION + "N" + whole_prompt(64) +
-         "out.hex" + EDIT_MENU + SOURCE_MENU + "F" + SPLIT_QUESTION + "N" + whole_prompt(64) +
-         "out.hex" + NOT_AT + SOURCE_MENU + SIZE_MENU,
+         "out.hex" + EDIT_MENU + reload_output(64, "out.hex") + END_OUTPUT,
      {{"out.hex", 184346, nullptr}}},
     {"Hex64Split", load_keys(64) + "SiYout.e\rout.o\r" + END_KEYS,
      load_output(64) + "S" + FORMAT_QUESTION + "i" + SPLIT_QUESTION + "Y" + even_prompt(32) +
@@ -100,6 +98,12 @@ const SaveCase k_cases[] = {
     {"Hex32Split", load_keys(32) + "SIYout.e\rout.o\r" + END_KEYS,
      load_output(32) + "S" + FORMAT_QUESTION + "I" + SPLIT_QUESTION + "Y" + even_prompt(16) +
          "out.e" + odd_prompt(16) + "out.o" + EDIT_MENU + END_OUTPUT,
+     {{"out.e", 46106, nullptr}, {"out.o", 46106, nullptr}}},
+    {"Hex32SplitLoadsBack",
+     load_keys(32) + "SIYout.e\rout.o\r" + reload_split_keys("out.e", "out.o") + END_KEYS,
+     load_output(32) + "S" + FORMAT_QUESTION + "I" + SPLIT_QUESTION + "Y" + even_prompt(16) +
+         "out.e" + odd_prompt(16) + "out.o" + EDIT_MENU +
+         reload_split_output(32, "out.e", "out.o") + END_OUTPUT,
      {{"out.e", 46106, nullptr}, {"out.o", 46106, nullptr}}},
     {"FormatAndSplitQuestionsHaveNoEsc", load_keys(64) + "SX\x1b" "B\x1bzNout.bin\r" + END_KEYS,
      load_output(64) + "S" + FORMAT_QUESTION + FORMAT_QUESTION + FORMAT_QUESTION + "B" +
