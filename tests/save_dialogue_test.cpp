@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <vector>
 
@@ -165,6 +166,27 @@ TEST_P(SaveDialogue, OutputAndFilesAreExact) {
     EXPECT_EQ(r.output, BANNER + c.output);
     EXPECT_EQ(r.status, 0);
     expect_files(dir_, c.files);
+}
+
+// A name starting "~/" is written in the home folder; an Open Error shows
+// the name as typed.
+TEST_F(SaveDialogue, TildeNames) {
+    std::string home_name = through_home(dir_ + "/out.bin");
+    if (home_name.empty()) {
+        const char* ci = std::getenv("CI");
+        if (ci != nullptr && std::string(ci) == "true") FAIL() << "no home folder";
+        GTEST_SKIP() << "the user's home folder does not exist";
+    }
+    const std::string missing = "~/no-such-folder-drivetab/out.bin";
+    RunResult r = run_drivetab(load_keys(64) + "SBN" + missing + "\rSBN" + home_name + "\r" +
+                                   END_KEYS,
+                               dir_);
+    EXPECT_EQ(r.output, BANNER + load_output(64) + "S" + FORMAT_QUESTION + "B" + SPLIT_QUESTION +
+                            "N" + whole_prompt(64) + missing + "\n\a? '" + missing +
+                            "' Open Error\n" + EDIT_MENU + "S" + FORMAT_QUESTION + "B" +
+                            SPLIT_QUESTION + "N" + whole_prompt(64) + home_name + EDIT_MENU +
+                            END_OUTPUT);
+    EXPECT_TRUE(read_file(dir_ + "/out.bin") == read_file(dir_ + "/sample64.bin"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SaveDialogue, ::testing::ValuesIn(k_cases),

@@ -1,6 +1,7 @@
 #include "image/load.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include "console/physmem.h"
 #include "image/checksum.h"
 #include "image/hex_reader.h"
+#include "image/home_name.h"
 
 namespace {
 
@@ -91,7 +93,8 @@ int ask_and_load(int first_bank, RomImage& image, ImagePart part, const char* pr
 }  // namespace
 
 int load_image_file(int first_bank, RomImage& image, ImagePart part, const char* name) {
-    int fd = open_input(name);
+    char path[PATH_MAX];
+    int fd = expand_home(name, path, sizeof path) == 0 ? open_input(path) : -1;
     if (fd < 0) {
         console_printf("\n\a? '%s' Not Found\n", name);
         return 1;
