@@ -15,7 +15,8 @@ int digit_value(char c) {
 // low, type, data, checksum). Returns the byte count, or 0 when the line is
 // not ':' followed by hex digits whose count matches its length byte.
 size_t decode_record(const char* text, size_t length, uint8_t* bytes) {
-    if (length < 11 || text[0] != ':' || (length - 1) % 2 != 0) return 0;
+    if (length < 11 || length > HEX_MAX_LINE || text[0] != ':' || (length - 1) % 2 != 0)
+        return 0;
     size_t count = (length - 1) / 2;
     for (size_t i = 0; i < count; ++i) {
         int high = digit_value(text[1 + 2 * i]);
@@ -56,7 +57,7 @@ bool place_data(HexParser* p, unsigned offset16, const uint8_t* data, size_t cou
 // One complete line, without its line end.
 bool take_line(HexParser* p) {
     if (p->ended) return false;  // nothing may follow the end record
-    uint8_t bytes[HEX_MAX_LINE / 2];
+    uint8_t bytes[HEX_MAX_LINE / 2] = {};
     size_t count = decode_record(p->text, p->text_length, bytes);
     if (count == 0) return false;
     uint8_t sum = 0;
@@ -97,7 +98,7 @@ bool hex_file_detected(const uint8_t* data, size_t length) {
     size_t text_length = end;
     if (text_length > 0 && data[text_length - 1] == '\r') --text_length;
     if (text_length > HEX_MAX_LINE) return false;
-    uint8_t bytes[HEX_MAX_LINE / 2];
+    uint8_t bytes[HEX_MAX_LINE / 2] = {};
     return decode_record(reinterpret_cast<const char*>(data), text_length, bytes) != 0;
 }
 

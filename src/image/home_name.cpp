@@ -1,5 +1,6 @@
 #include "image/home_name.h"
 
+#include <cstdio>
 #include <cstring>
 #include <pwd.h>
 #include <unistd.h>
@@ -31,12 +32,8 @@ int expand_home_with(const char* name, char* path, size_t path_size, HomeLookup 
     user[user_length] = '\0';
     const char* home = lookup(user);
     if (home == nullptr || home[0] == '\0') return copy_name(name, path, path_size);
-    size_t home_length = std::strlen(home);
-    size_t rest_length = std::strlen(slash);
-    if (home_length + rest_length >= path_size) return 1;
-    std::memcpy(path, home, home_length);
-    std::memcpy(path + home_length, slash, rest_length + 1);
-    return 0;
+    int written = std::snprintf(path, path_size, "%s%s", home, slash);
+    return written < 0 || static_cast<size_t>(written) >= path_size ? 1 : 0;
 }
 
 int expand_home(const char* name, char* path, size_t path_size) {
