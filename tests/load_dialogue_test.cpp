@@ -2,6 +2,7 @@
 // unreadable and invalid files, and the resident ROM where /dev/mem is absent.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,6 +111,29 @@ TEST_F(LoadDialogue, BackspaceInFileNameThroughAPipe) {
     RunResult r = run_drivetab("2Fnsample64.binx\b\r\x1b\x1b\x1b", dir_);
     EXPECT_EQ(r.output, BANNER + SIZE_MENU + "2" + SOURCE_MENU + "F" + SPLIT_QUESTION + "n" +
                             WHOLE_64 + "sample64.binx\b \b" + EDIT_MENU + SOURCE_MENU + SIZE_MENU);
+}
+
+// A name starting "~/" is looked for in the home folder, "~user/" in that
+// user's, and an unknown user's name is a plain name; messages show the
+// name as typed.
+TEST_F(LoadDialogue, TildeNames) {
+    std::string home_name = through_home(dir_ + "/sample64.bin");
+    if (home_name.empty()) {
+        if (running_in_ci()) FAIL() << "no home folder";
+        GTEST_SKIP() << "the user's home folder does not exist";
+    }
+    mkdir((dir_ + "/~nosuchuser-drivetab").c_str(), 0755);
+    write_file(dir_ + "/~nosuchuser-drivetab/at.bin", read_file(dir_ + "/sample64.bin"));
+    const std::string missing = "~/no-such-file-drivetab.bin";
+    const std::string unknown_user = "~nosuchuser-drivetab/at.bin";
+    RunResult r = run_drivetab("2Fn" + missing + "\rFn" + home_name + "\r\x1b" "Fn" +
+                                   unknown_user + "\r\x1b\x1b\x1b",
+                               dir_);
+    EXPECT_EQ(r.output, BANNER + SIZE_MENU + "2" + SOURCE_MENU + "F" + SPLIT_QUESTION + "n" +
+                            WHOLE_64 + missing + "\n\a? '" + missing + "' Not Found\n" +
+                            SOURCE_MENU + "F" + SPLIT_QUESTION + "n" + WHOLE_64 + home_name +
+                            EDIT_MENU + SOURCE_MENU + "F" + SPLIT_QUESTION + "n" + WHOLE_64 +
+                            unknown_user + EDIT_MENU + SOURCE_MENU + SIZE_MENU);
 }
 
 // Without /dev/mem (containers, locked-down kernels), or without the right

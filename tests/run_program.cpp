@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ftw.h>
+#include <climits>
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,6 +108,16 @@ void remove_tree(const std::string& dir) {
         dir.c_str(),
         [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
         FTW_DEPTH | FTW_PHYS);
+}
+
+std::string through_home(const std::string& path) {
+    const passwd* entry = getpwuid(getuid());
+    char home[PATH_MAX];
+    if (entry == nullptr || realpath(entry->pw_dir, home) == nullptr) return "";
+    std::string up = "~/";
+    for (const char* p = home; *p != '\0'; ++p)
+        if (*p == '/' && p[1] != '\0') up += "../";
+    return up + path.substr(1);
 }
 
 std::string read_file(const std::string& path) {

@@ -35,6 +35,10 @@ protected:
     std::string dir_;
 };
 
+// The absolute path written from the user's home folder (from the password
+// database) as "~/../../..."; empty when that folder does not exist.
+std::string through_home(const std::string& path);
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 

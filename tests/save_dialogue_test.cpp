@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <vector>
 
@@ -14,7 +15,6 @@
 namespace {
 
 const std::string FORMAT_QUESTION = "\n  Output File Format:  B)inary Image, I)ntel Hex Format  ";
-const std::string NOT_AT = "\n\a? Not an IBM PC/AT or Compatible BIOS\n";
 
 std::string whole_prompt(int kb) {
     return "\n    Enter ROM Image (" + std::to_string(kb) + "KB) Filename: ";
@@ -84,10 +84,9 @@ const SaveCase k_cases[] = {
          "out.even" + odd_prompt(16) + "out.odd" + EDIT_MENU +
          reload_split_output(32, "out.even", "out.odd") + END_OUTPUT,
      {{"out.even", 16384, "sample32.even"}, {"out.odd", 16384, "sample32.odd"}}},
-    {"Hex64WholeIsNoImageToLoad", load_keys(64) + "SINout.hex\r\x1b" "FNout.hex\r" + END_KEYS,
+    {"Hex64WholeLoadsBack", load_keys(64) + "SINout.hex\r" + reload_keys("out.hex") + END_KEYS,
      load_output(64) + "S" + FORMAT_QUESTION + "I" + SPLIT_QUESTION + "N" + whole_prompt(64) +
-         "out.hex" + EDIT_MENU + SOURCE_MENU + "F" + SPLIT_QUESTION + "N" + whole_prompt(64) +
-         "out.hex" + NOT_AT + SOURCE_MENU + SIZE_MENU,
+         "out.hex" + EDIT_MENU + reload_output(64, "out.hex") + END_OUTPUT,
      {{"out.hex", 184346, nullptr}}},
     {"Hex64Split", load_keys(64) + "SiYout.e\rout.o\r" + END_KEYS,
      load_output(64) + "S" + FORMAT_QUESTION + "i" + SPLIT_QUESTION + "Y" + even_prompt(32) +
@@ -100,6 +99,12 @@ const SaveCase k_cases[] = {
     {"Hex32Split", load_keys(32) + "SIYout.e\rout.o\r" + END_KEYS,
      load_output(32) + "S" + FORMAT_QUESTION + "I" + SPLIT_QUESTION + "Y" + even_prompt(16) +
          "out.e" + odd_prompt(16) + "out.o" + EDIT_MENU + END_OUTPUT,
+     {{"out.e", 46106, nullptr}, {"out.o", 46106, nullptr}}},
+    {"Hex32SplitLoadsBack",
+     load_keys(32) + "SIYout.e\rout.o\r" + reload_split_keys("out.e", "out.o") + END_KEYS,
+     load_output(32) + "S" + FORMAT_QUESTION + "I" + SPLIT_QUESTION + "Y" + even_prompt(16) +
+         "out.e" + odd_prompt(16) + "out.o" + EDIT_MENU +
+         reload_split_output(32, "out.e", "out.o") + END_OUTPUT,
      {{"out.e", 46106, nullptr}, {"out.o", 46106, nullptr}}},
     {"FormatAndSplitQuestionsHaveNoEsc", load_keys(64) + "SX\x1b" "B\x1bzNout.bin\r" + END_KEYS,
      load_output(64) + "S" + FORMAT_QUESTION + FORMAT_QUESTION + FORMAT_QUESTION + "B" +
@@ -161,6 +166,27 @@ TEST_P(SaveDialogue, OutputAndFilesAreExact) {
     EXPECT_EQ(r.output, BANNER + c.output);
     EXPECT_EQ(r.status, 0);
     expect_files(dir_, c.files);
+}
+
+// A name starting "~/" is written in the home folder; an Open Error shows
+// the name as typed.
+TEST_F(SaveDialogue, TildeNames) {
+    std::string home_name = through_home(dir_ + "/out.bin");
+    if (home_name.empty()) {
+        const char* ci = std::getenv("CI");
+        if (ci != nullptr && std::string(ci) == "true") FAIL() << "no home folder";
+        GTEST_SKIP() << "the user's home folder does not exist";
+    }
+    const std::string missing = "~/no-such-folder-drivetab/out.bin";
+    RunResult r = run_drivetab(load_keys(64) + "SBN" + missing + "\rSBN" + home_name + "\r" +
+                                   END_KEYS,
+                               dir_);
+    EXPECT_EQ(r.output, BANNER + load_output(64) + "S" + FORMAT_QUESTION + "B" + SPLIT_QUESTION +
+                            "N" + whole_prompt(64) + missing + "\n\a? '" + missing +
+                            "' Open Error\n" + EDIT_MENU + "S" + FORMAT_QUESTION + "B" +
+                            SPLIT_QUESTION + "N" + whole_prompt(64) + home_name + EDIT_MENU +
+                            END_OUTPUT);
+    EXPECT_TRUE(read_file(dir_ + "/out.bin") == read_file(dir_ + "/sample64.bin"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SaveDialogue, ::testing::ValuesIn(k_cases),

@@ -1,10 +1,12 @@
 #include "image/image_file_writer.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "console/console.h"
+#include "image/home_name.h"
 #include "image/safe_file.h"
 
 namespace {
@@ -135,7 +137,8 @@ int write_contents(OutputBuffer& out, int first_bank, const RomImage& image, Out
 int write_image_file(int first_bank, const RomImage& image, OutputFormat format, ImagePart part,
                      const char* name) {
     SafeFile file;
-    if (safe_file_open(&file, name) != 0) {
+    char path[PATH_MAX];
+    if (expand_home(name, path, sizeof path) != 0 || safe_file_open(&file, path) != 0) {
         console_printf("\n\a? '%s' Open Error\n", name);
         return 1;
     }

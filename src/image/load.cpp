@@ -1,6 +1,7 @@
 #include "image/load.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 #include "console/entry.h"
 #include "console/physmem.h"
 #include "image/checksum.h"
+#include "image/hex_reader.h"
+#include "image/home_name.h"
 
 namespace {
 
@@ -41,6 +44,44 @@ long read_block(int fd, uint8_t* buffer, size_t length) {
     return static_cast<long>(done);
 }
 
+// Reads the rest of a file taken as Intel HEX, first holding its opening
+// bytes. The part reaches the image only when the whole file was good.
+int load_hex_part(int fd, const uint8_t* first, size_t first_length, int first_bank,
+                  RomImage& image, ImagePart part, const char* name) {
+    PartLayout layout = part_layout(part);
+    size_t part_length = static_cast<size_t>(layout.blocks_per_bank) * FILE_BLOCK_SIZE *
+                         static_cast<size_t>(BANK_COUNT - first_bank);
+    static uint8_t bytes[HEX_MAX_PART];
+    static HexParser parser;
+    hex_begin(&parser, bytes, part_length);
+    HexStatus status = hex_feed(&parser, first, first_length);
+    uint8_t block[FILE_BLOCK_SIZE];
+    while (status == HEX_DONE) {
+        long got = read_block(fd, block, sizeof block);
+        if (got < 0) {
+            console_printf("\n\a? '%s' Read Error\n", name);
+            return 1;
+        }
+        if (got == 0) {
+            status = hex_finish(&parser);
+            break;
+        }
+        status = hex_feed(&parser, block, static_cast<size_t>(got));
+    }
+    if (status == HEX_BAD_RECORD) {
+        console_printf("\n\a? '%s' Bad Intel HEX Record (line %d)\n", name, parser.line);
+        return 1;
+    }
+    if (status == HEX_TOO_SHORT) {
+        console_printf("\n\a? File '%s' Too Short\n", name);
+        return 1;
+    }
+    int base = first_bank * BANK_SIZE;
+    for (size_t i = 0; i < part_length; ++i)
+        image_byte(image, base + layout.start + static_cast<int>(i) * layout.step) = bytes[i];
+    return 0;
+}
+
 int ask_and_load(int first_bank, RomImage& image, ImagePart part, const char* prompt,
                  int size_kb) {
     char name[LINE_BUFFER_SIZE];
@@ -52,17 +93,29 @@ int ask_and_load(int first_bank, RomImage& image, ImagePart part, const char* pr
 }  // namespace
 
 int load_image_file(int first_bank, RomImage& image, ImagePart part, const char* name) {
-    int fd = open_input(name);
+    char path[PATH_MAX];
+    int fd = expand_home(name, path, sizeof path) == 0 ? open_input(path) : -1;
     if (fd < 0) {
         console_printf("\n\a? '%s' Not Found\n", name);
         return 1;
     }
     PartLayout layout = part_layout(part);
     uint8_t block[FILE_BLOCK_SIZE];
+    // The first block tells a HEX file from a raw one: a record line is
+    // far shorter than a block.
+    long first = read_block(fd, block, sizeof block);
+    if (first > 0 && hex_file_detected(block, static_cast<size_t>(first))) {
+        int result = load_hex_part(fd, block, static_cast<size_t>(first), first_bank, image, part,
+                                   name);
+        ::close(fd);
+        return result;
+    }
+    bool block_read = true;
     for (int b = first_bank; b < BANK_COUNT; ++b) {
         int index = layout.start;
         for (int k = 0; k < layout.blocks_per_bank; ++k) {
-            long got = read_block(fd, block, sizeof block);
+            long got = block_read ? first : read_block(fd, block, sizeof block);
+            block_read = false;
             if (got < 0) {
                 console_printf("\n\a? '%s' Read Error\n", name);
                 ::close(fd);

@@ -1,5 +1,5 @@
-// Filling the image from raw binary files (whole, or an even/odd pair) or
-// from the running machine's BIOS, then checking it.
+// Filling the image from files (whole, or an even/odd pair; raw binary or
+// Intel HEX) or from the running machine's BIOS, then checking it.
 #pragma once
 
 #include "image/rom_image.h"

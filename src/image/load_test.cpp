@@ -10,6 +10,7 @@
 
 #include "console/physmem.h"
 #include "console/scripted_console.h"
+#include "image/image_file_writer.h"
 #include "image/test_image.h"
 #include "sample_image.h"
 
@@ -81,6 +82,125 @@ TEST(LoadImageFile, TooShortKeepsCompleteBlocksOnly) {
     EXPECT_EQ(t.at(1023), 0x11);
     EXPECT_EQ(t.at(1024), 0x00);  // the short block is not stored
     std::remove(path.c_str());
+}
+
+// Every file the writer makes, in both formats, whole and split, for both
+// sizes, loads back to the image it was written from.
+TEST(LoadImageFile, EveryWrittenFormLoadsBack) {
+    struct Form {
+        OutputFormat format;
+        bool split;
+    };
+    const Form forms[] = {{FORMAT_BINARY, false}, {FORMAT_BINARY, true},
+                          {FORMAT_HEX, false},    {FORMAT_HEX, true}};
+    for (int first_bank : {FIRST_BANK_64K, FIRST_BANK_32K}) {
+        TestImage source;
+        for (int o = 0; o < 0x10000; ++o) source.at(o) = static_cast<uint8_t>(o * 13 + (o >> 8));
+        for (const Form& form : forms) {
+            std::string even = temp_path("back_even"), odd = temp_path("back_odd");
+            std::string output;
+            int written = -1;
+            scripted_console_call(
+                "",
+                [&] {
+                    written = form.split
+                                  ? write_image_file(first_bank, source.image, form.format,
+                                                     PART_EVEN, even.c_str()) |
+                                        write_image_file(first_bank, source.image, form.format,
+                                                         PART_ODD, odd.c_str())
+                                  : write_image_file(first_bank, source.image, form.format,
+                                                     PART_WHOLE, even.c_str());
+                },
+                &output);
+            ASSERT_EQ(written, 0) << output;
+            TestImage back;
+            if (form.split) {
+                EXPECT_EQ(load_part(first_bank, back, PART_EVEN, even, &output), 0);
+                EXPECT_EQ(load_part(first_bank, back, PART_ODD, odd, &output), 0);
+            } else {
+                EXPECT_EQ(load_part(first_bank, back, PART_WHOLE, even, &output), 0);
+            }
+            EXPECT_EQ(output, "");
+            for (int o = first_bank * BANK_SIZE; o < 0x10000; ++o)
+                ASSERT_EQ(back.at(o), source.at(o))
+                    << "size bank " << first_bank << " format " << form.format << " split "
+                    << form.split << " offset " << o;
+            for (int o = 0; o < first_bank * BANK_SIZE; ++o) ASSERT_EQ(back.at(o), 0) << o;
+            std::remove(even.c_str());
+            std::remove(odd.c_str());
+        }
+    }
+}
+
+// A 32 KB part of HEX text as many tools write it: at the ROM's own
+// addresses through a type-04 record, in lower case, lines ending in LF.
+std::string hex_at_rom_address(const std::vector<uint8_t>& bytes, unsigned address) {
+    std::string text;
+    char line[64];
+    std::snprintf(line, sizeof line, ":02000004%04x%02x\n", address >> 16,
+                  (0x100u - ((2 + 4 + (address >> 24) + ((address >> 16) & 0xFF)) & 0xFF)) & 0xFF);
+    text += line;
+    for (size_t k = 0; k < bytes.size(); k += 32) {
+        unsigned low = static_cast<unsigned>((address + k) & 0xFFFF);
+        unsigned sum = 32 + (low >> 8) + (low & 0xFF);
+        std::snprintf(line, sizeof line, ":20%04x00", low);
+        text += line;
+        for (size_t i = 0; i < 32; ++i) {
+            std::snprintf(line, sizeof line, "%02x", bytes[k + i]);
+            text += line;
+            sum += bytes[k + i];
+        }
+        std::snprintf(line, sizeof line, "%02x\n", (0x100u - (sum & 0xFF)) & 0xFF);
+        text += line;
+    }
+    return text + ":00000001ff\n";
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    write_bytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+TEST(LoadImageFile, HexAtRomAddressesFillsThePart) {
+    std::vector<uint8_t> bytes(0x8000);
+    for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<uint8_t>(k ^ (k >> 7));
+    std::string path = temp_path("rom_address");
+    write_text(path, hex_at_rom_address(bytes, 0xF8000));
+    TestImage t;
+    std::string output;
+    EXPECT_EQ(load_part(FIRST_BANK_32K, t, PART_WHOLE, path, &output), 0);
+    EXPECT_EQ(output, "");
+    for (int k = 0; k < 0x8000; ++k) ASSERT_EQ(t.at(0x8000 + k), bytes[k]) << k;
+    std::remove(path.c_str());
+}
+
+TEST(LoadImageFile, HexFaultsAreReportedAndLeaveTheImage) {
+    std::vector<uint8_t> bytes(0x8000, 0x42);
+    std::string good = hex_at_rom_address(bytes, 0xF8000);
+    // Line 3 is the second data record; its checksum digit is spoilt.
+    size_t third = good.find('\n', good.find('\n') + 1) + 1;
+    std::string bad_sum = good;
+    bad_sum[good.find('\n', third) - 1] ^= 1;
+    struct Fault {
+        std::string text;
+        std::string message;  // after the name
+    };
+    const Fault faults[] = {
+        {bad_sum, "' Bad Intel HEX Record (line 3)\n"},
+        {good.substr(0, third), "' Too Short\n"},
+        {good + ":00000001FF\n", "' Bad Intel HEX Record (line 1027)\n"},
+    };
+    for (const Fault& fault : faults) {
+        std::string path = temp_path("fault");
+        write_text(path, fault.text);
+        TestImage t;
+        t.at(0x8000) = 0x99;
+        std::string output;
+        EXPECT_EQ(load_part(FIRST_BANK_32K, t, PART_WHOLE, path, &output), 1);
+        std::string start = fault.message == "' Too Short\n" ? "\n\a? File '" : "\n\a? '";
+        EXPECT_EQ(output, start + path + fault.message);
+        EXPECT_EQ(t.at(0x8000), 0x99);
+        std::remove(path.c_str());
+    }
 }
 
 // A file standing in for physical memory: 1 MiB with an image at F0000h.

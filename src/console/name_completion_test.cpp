@@ -1,0 +1,95 @@
+#include "console/name_completion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+const std::vector<NameEntry> FOLDER = {
+    {".", true},           {"..", true},          {".profile", false},  {"sample64.bin", false},
+    {"sample64.even", false}, {"sample32.bin", false}, {"roms", true},    {"readme", false},
+    {"my bios.bin", false},   {"b\xC3\xAFos.bin", false}, {"b\xC3\x8Fos.bin", false},
+    {"notes", true},       {"notes.txt", false},
+};
+
+struct Case {
+    const char* name;
+    std::string typed;
+    std::string completed;
+    Names matches;
+};
+
+const Case k_cases[] = {
+    {"UniqueFile", "rea", "readme", {"readme"}},
+    {"UniqueFolderGetsSlash", "ro", "roms/", {"roms/"}},
+    {"CommonPrefix", "s", "sample", {"sample32.bin", "sample64.bin", "sample64.even"}},
+    {"CommonPrefixOfTheRest", "sample6", "sample64.", {"sample64.bin", "sample64.even"}},
+    {"NoMatch", "x", "x", {}},
+    {"CompleteAlready", "readme", "readme", {"readme"}},
+    {"FolderAndFileShareTheName", "no", "notes", {"notes/", "notes.txt"}},
+    {"NameWithSpaces", "my", "my bios.bin", {"my bios.bin"}},
+    {"PrefixStopsBeforeACharacterCutShort", "b", "b", {"b\xC3\x8Fos.bin", "b\xC3\xAFos.bin"}},
+    {"WithinACharacter", "b\xC3", "b\xC3", {"b\xC3\x8Fos.bin", "b\xC3\xAFos.bin"}},
+    {"UnicodeName", "b\xC3\xAF", "b\xC3\xAFos.bin", {"b\xC3\xAFos.bin"}},
+    {"DotFilesOnlyForADot", ".", ".", {"./", "../", ".profile"}},
+    {"DotFileUnique", ".p", ".profile", {".profile"}},
+    {"PathKeptBeforeThePart", "~/roms/rea", "~/roms/readme", {"readme"}},
+    {"EmptyPartListsAllButDotFiles", "roms/", "roms/",
+     {"b\xC3\x8Fos.bin", "b\xC3\xAFos.bin", "my bios.bin", "notes/", "notes.txt", "readme",
+      "roms/", "sample32.bin", "sample64.bin", "sample64.even"}},
+};
+
+class Completion : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Completion, CompletedNameAndMatches) {
+    const Case& c = GetParam();
+    NameCompletion got = complete_name(c.typed, FOLDER);
+    EXPECT_EQ(got.completed, c.completed);
+    EXPECT_EQ(got.matches, c.matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Completion, ::testing::ValuesIn(k_cases),
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
+
+TEST(CompletionPartStart, AfterTheLastSlash) {
+    EXPECT_EQ(completion_part_start("bios"), 0u);
+    EXPECT_EQ(completion_part_start("roms/bi"), 5u);
+    EXPECT_EQ(completion_part_start("/a/b/"), 5u);
+}
+
+struct LayoutCase {
+    const char* name;
+    Names matches;
+    int width;
+    Names rows;
+};
+
+const Names FIVE = {"aa.bin", "bb.bin", "cc.bin", "dd.bin", "ee"};
+
+const LayoutCase k_layouts[] = {
+    {"OneRowPaddedLikeBash", {"a.bin", "b.bin", "c.bin"}, 80, {"a.bin  b.bin  c.bin  "}},
+    {"DownTheColumns", FIVE, 20, {"aa.bin  dd.bin", "bb.bin  ee", "cc.bin  "}},
+    {"ExactFitLeavesTheLastColumnFree", FIVE, 16,
+     {"aa.bin", "bb.bin", "cc.bin", "dd.bin", "ee"}},
+    {"OneMoreColumnFits", FIVE, 17, {"aa.bin  dd.bin", "bb.bin  ee", "cc.bin  "}},
+    {"NarrowerThanAMatch", {"sample64.bin", "x"}, 4, {"sample64.bin", "x"}},
+    {"WideCharactersTakeTwoColumns", {"ab", "\xE6\xBC\xA2\xE5\xAD\x97"}, 80,
+     {"ab    \xE6\xBC\xA2\xE5\xAD\x97  "}},
+    {"Nothing", {}, 80, {}},
+};
+
+class Columns : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Columns, RowsAsBashListsThem) {
+    const LayoutCase& c = GetParam();
+    EXPECT_EQ(completion_columns(c.matches, c.width), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Columns, ::testing::ValuesIn(k_layouts),
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
+
+}  // namespace
