@@ -126,6 +126,20 @@ void remove_temp(SafeFile* file) {
     file->temp[0] = '\0';
 }
 
+// Extended attributes a new file would not carry: ACLs, user and trusted
+// ones. Security labels are the system's, given to a new file as well.
+bool has_own_attributes(int fd) {
+    char names[4096];
+    ssize_t length = ::flistxattr(fd, names, sizeof names);
+    if (length < 0) return errno == ERANGE;
+    for (ssize_t at = 0; at < length;) {
+        const char* attribute = names + at;
+        if (std::strncmp(attribute, "security.", 9) != 0) return true;
+        at += static_cast<ssize_t>(std::strlen(attribute)) + 1;
+    }
+    return false;
+}
+
 // Prepares the replacement of the regular file open as target_fd (info)
 // when the result is the same file to the user; 1 when it would not be,
 // and then nothing is left behind.
@@ -135,8 +149,7 @@ int prepare_replacement(SafeFile* file, const char* name, const struct stat& inf
     if (info.st_nlink != 1) return 1;
     struct stat err {};
     if (::fstat(STDERR_FILENO, &err) == 0 && same_file(err, info)) return 1;
-    // ACLs and other attributes a new file would not carry.
-    if (::flistxattr(file->target_fd, nullptr, 0) > 0) return 1;
+    if (has_own_attributes(file->target_fd)) return 1;
     // Only a name whose links are paths can be replaced: a link in /proc or
     // one to a deleted file names the open file, not its text.
     Resolution r{};
