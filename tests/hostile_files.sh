@@ -146,7 +146,7 @@ for name in /dev/stdout /proc/self/fd/1 /dev/fd/1; do
     expect_status "stdout_pipe $name" 0
     no_error "stdout_pipe $name"
     want=$( (printf '%s' "Filename: $name"; cat "$IMAGE"; printf '%s' "$EDIT_MENU") | md5sum)
-    have=$(grep -abo "Filename: $name" "$OUT" | cut -d: -f1 | head -1)
+    have=$(grep -aboF "Filename: $name" "$OUT" | cut -d: -f1 | head -1)
     if [ -z "$have" ]; then
         fail "stdout_pipe $name: the name is not echoed"
     else
@@ -178,7 +178,7 @@ for name in /dev/stdout session.log; do
     expect_status "stdout_file $name" 0
     no_error "stdout_file $name"
     [ "$(stat -c %i "$WORK/session.log")" = "$inode" ] || fail "stdout_file $name: session.log was replaced"
-    offset=$(grep -abo "Filename: $name" "$OUT" | cut -d: -f1 | head -1)
+    offset=$(grep -aboF "Filename: $name" "$OUT" | cut -d: -f1 | head -1)
     offset=$((offset + 10 + ${#name}))
     cmp -s <(tail -c +$((offset + 1)) "$OUT" | head -c 65536) "$IMAGE" ||
         fail "stdout_file $name: the image is not whole in the log"

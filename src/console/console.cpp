@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
-#include <vector>
 
 namespace {
 const ConsoleOps* g_ops = nullptr;
@@ -38,10 +37,17 @@ void console_printf(const char* format, ...) {
     if (n >= 0 && static_cast<size_t>(n) < sizeof buffer) {
         console_write_bytes(buffer, static_cast<size_t>(n));
     } else if (n >= 0) {
-        // A message naming a long file: the name is shown whole.
-        std::vector<char> longer(static_cast<size_t>(n) + 1);
-        (void)vsnprintf(longer.data(), longer.size(), format, again);
-        console_write_bytes(longer.data(), static_cast<size_t>(n));
+        // A message naming a long file: the name is shown whole, or as much
+        // of it as fits when memory has run out.
+        size_t size = static_cast<size_t>(n) + 1;
+        char* longer = static_cast<char*>(std::malloc(size));
+        if (longer == nullptr) {
+            console_write_bytes(buffer, sizeof buffer - 1);
+        } else {
+            (void)vsnprintf(longer, size, format, again);
+            console_write_bytes(longer, static_cast<size_t>(n));
+            std::free(longer);
+        }
     }
     va_end(again);
 }
