@@ -1,10 +1,12 @@
 // Dispatch of the console operations to the backend in use.
 #include "console/console.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 
 namespace {
 const ConsoleOps* g_ops = nullptr;
@@ -28,16 +30,39 @@ void console_printf(const char* format, ...) {
     char buffer[512];
     va_list args;
     va_start(args, format);
+    va_list again;
+    va_copy(again, args);
     int n = vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    if (n < 0) return;
-    size_t length = static_cast<size_t>(n) < sizeof buffer ? static_cast<size_t>(n) : sizeof buffer - 1;
-    console_write_bytes(buffer, length);
+    if (n >= 0 && static_cast<size_t>(n) < sizeof buffer) {
+        console_write_bytes(buffer, static_cast<size_t>(n));
+    } else if (n >= 0) {
+        // A message naming a long file: the name is shown whole, or as much
+        // of it as fits when memory has run out.
+        size_t size = static_cast<size_t>(n) + 1;
+        char* longer = static_cast<char*>(std::malloc(size));
+        if (longer == nullptr) {
+            console_write_bytes(buffer, sizeof buffer - 1);
+        } else {
+            (void)vsnprintf(longer, size, format, again);
+            console_write_bytes(longer, static_cast<size_t>(n));
+            std::free(longer);
+        }
+    }
+    va_end(again);
 }
 
 void console_cursor_position(int* column, int* row) { g_ops->cursor_position(column, row); }
 
 void console_move_cursor(int column, int row) { g_ops->move_cursor(column, row); }
+
+int console_wait_ready(int fd, short events) {
+    if (g_ops != nullptr && g_ops->wait_ready != nullptr) return g_ops->wait_ready(fd, events);
+    struct pollfd p = {fd, events, 0};
+    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+    return 0;
+}
 
 void console_exit(int status) {
     g_ops->exit(status);

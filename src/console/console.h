@@ -18,6 +18,11 @@ struct ConsoleOps {
     void (*move_cursor)(int column, int row);
     // Ends the program; must not return.
     void (*exit)(int status);
+    // Waits until fd is ready for events (POLLIN or POLLOUT) while still
+    // watching the keyboard: 0 when fd is ready, 1 when Ctrl-C was typed,
+    // -1 when input ended. Other keys typed meanwhile stay for later reads.
+    // nullptr: the backend has no keyboard to watch, and fd alone is waited on.
+    int (*wait_ready)(int fd, short events);
 };
 
 void console_use(const ConsoleOps* ops);
@@ -34,3 +39,5 @@ void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)
 void console_cursor_position(int* column, int* row);
 void console_move_cursor(int column, int row);
 [[noreturn]] void console_exit(int status);
+// See ConsoleOps::wait_ready; without a backend, fd alone is waited on.
+int console_wait_ready(int fd, short events);

@@ -64,14 +64,16 @@ int16_t read_number(int16_t default_value) {
 
 int read_line(char* buffer) {
     int length = 0;
+    bool lost = false;  // a character did not fit; the name stays refused
     for (;;) {
         int key = console_read_key();
         if (key == KEY_ENTER) {
             buffer[length] = '\0';
-            return length;
+            return lost ? LINE_TOO_LONG : length;
         }
         if (printable(key)) {
-            if (length >= ENTRY_MAX_CHARS) {
+            if (length >= LINE_MAX_CHARS) {
+                lost = true;
                 console_write("\a");
                 continue;
             }
@@ -92,4 +94,10 @@ int read_line(char* buffer) {
             return 0;
         }
     }
+}
+
+void wait_for_file(int fd, short events) {
+    int result = console_wait_ready(fd, events);
+    if (result == 1) break_out();
+    if (result < 0) console_exit(255);  // no key will come, as at a prompt
 }

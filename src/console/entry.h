@@ -2,6 +2,7 @@
 // a signed decimal field with a default, and a file name.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 constexpr int KEY_CTRL_C = 0x03;
@@ -9,9 +10,14 @@ constexpr int KEY_BACKSPACE = 0x08;
 constexpr int KEY_ENTER = 0x0D;
 constexpr int KEY_ESC = 0x1B;
 
-// Longest text read_number and read_line keep; their buffers are one more.
+// Longest number read_number keeps.
 constexpr int ENTRY_MAX_CHARS = 127;
-constexpr int LINE_BUFFER_SIZE = ENTRY_MAX_CHARS + 1;
+// Longest name read_line keeps: as long as the system allows a path. Its
+// buffer is one more.
+constexpr int LINE_MAX_CHARS = PATH_MAX - 1;
+constexpr int LINE_BUFFER_SIZE = LINE_MAX_CHARS + 1;
+// read_line's result for a name that lost characters past LINE_MAX_CHARS.
+constexpr int LINE_TOO_LONG = -1;
 
 // Writes prompt, waits for a key listed in allowed (after upper-casing a-z)
 // and returns it in upper case. Other keys write the prompt again.
@@ -22,5 +28,11 @@ int prompt_key(const char* prompt, const char* allowed);
 int16_t read_number(int16_t default_value);
 
 // A file name into buffer (LINE_BUFFER_SIZE bytes). Returns its length;
-// 0 means Esc or an empty name, which callers take as a cancel.
+// 0 means Esc or an empty name, which callers take as a cancel. A name typed
+// past LINE_MAX_CHARS is never shortened into another one: the extra keys
+// ring the bell and Enter gives LINE_TOO_LONG, buffer holding what was kept.
 int read_line(char* buffer);
+
+// Waits until the file open as fd is ready for events (POLLIN, POLLOUT);
+// Ctrl-C typed meanwhile ends the program as at a prompt.
+void wait_for_file(int fd, short events);

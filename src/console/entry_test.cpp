@@ -125,12 +125,43 @@ TEST(ReadLine, CtrlCEndsWith255) {
     EXPECT_EQ(o.output, "ab^C\n");
 }
 
-TEST(ReadLine, BeyondLimitRingsAndIsNotStored) {
-    std::string name(127, 'n');
-    Outcome o = run_line(name + "xy\r");
-    EXPECT_EQ(o.result, 127);
-    EXPECT_EQ(o.line, name);
-    EXPECT_EQ(o.output, name + "\a\a");
+TEST(ReadLine, NamesUpToThePathLimitAreKeptWhole) {
+    for (size_t length : {size_t{127}, size_t{128}, size_t{LINE_MAX_CHARS}}) {
+        std::string name(length, 'n');
+        Outcome o = run_line(name + "\r");
+        EXPECT_EQ(o.result, static_cast<int>(length));
+        EXPECT_EQ(o.line, name);
+        EXPECT_EQ(o.output, name);
+    }
+}
+
+TEST(ReadLine, BeyondLimitRingsIsNotStoredAndTheNameStaysRefused) {
+    std::string name(LINE_MAX_CHARS, 'n');
+    char buffer[LINE_BUFFER_SIZE] = {};
+    struct Case {
+        std::string keys;
+        std::string kept;  // what the buffer holds at Enter
+        std::string echo;
+    } cases[] = {
+        {name + "xy\r", name, name + "\a\a"},
+        // Making room afterwards does not bring the lost character back.
+        {name + "x\b\r", name.substr(1), ""},
+        {name + "x\bz\r", name.substr(1) + "z", ""},
+    };
+    for (const Case& c : cases) {
+        std::string output;
+        int result = 0;
+        int status = scripted_console_call(c.keys, [&] { result = read_line(buffer); }, &output);
+        EXPECT_EQ(status, -1);
+        EXPECT_EQ(result, LINE_TOO_LONG);
+        EXPECT_EQ(std::string(buffer), c.kept);
+        if (!c.echo.empty()) {
+            EXPECT_EQ(output, c.echo);
+        }
+    }
+    // Esc still cancels.
+    Outcome o = run_line(name + "x\x1b");
+    EXPECT_EQ(o.result, 0);
 }
 
 TEST(PromptKey, WrongKeyRepeatsPromptAndCaseIsKeptInEcho) {

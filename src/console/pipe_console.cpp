@@ -33,8 +33,10 @@ void pipe_move_cursor(int column, int /*row*/) {
 
 void pipe_exit(int status) { std::exit(status); }
 
-const ConsoleOps k_pipe_ops = {pipe_read_key, stdout_write, pipe_cursor_position,
-                               pipe_move_cursor, pipe_exit};
+// Keys through a pipe are no keyboard to watch during a wait; Ctrl-C on a
+// terminal still reaches the program as SIGINT then.
+const ConsoleOps k_pipe_ops = {pipe_read_key,    stdout_write, pipe_cursor_position,
+                               pipe_move_cursor, pipe_exit,    nullptr};
 
 }  // namespace
 

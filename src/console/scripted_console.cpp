@@ -48,8 +48,8 @@ void script_move_cursor(int column, int /*row*/) {
 
 void script_exit(int status) { std::longjmp(g_script->exit_point, status + 1); }
 
-const ConsoleOps k_script_ops = {script_read_key, script_write, script_cursor_position,
-                                 script_move_cursor, script_exit};
+const ConsoleOps k_script_ops = {script_read_key,    script_write, script_cursor_position,
+                                 script_move_cursor, script_exit,  nullptr};
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "console/output_signals.h"
+
 namespace {
 
 bool g_translate = false;
@@ -13,6 +15,7 @@ void write_all(const char* data, size_t length) {
         ssize_t n = ::write(STDOUT_FILENO, data, length);
         if (n < 0) {
             if (errno == EINTR) continue;
+            output_failed(errno);
             return;  // nowhere left to report it
         }
         data += n;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "console/output_signals.h"
 #include "console/stdout_writer.h"
 #include "console/terminal_input.h"
 #include "console/terminal_mode.h"
@@ -29,6 +30,7 @@ void send(const char* sequence) {
         ssize_t n = ::write(STDOUT_FILENO, sequence, length);
         if (n < 0) {
             if (errno == EINTR) continue;
+            output_failed(errno);
             return;
         }
         sequence += n;
@@ -68,8 +70,8 @@ void terminal_exit(int status) {
     std::exit(status);
 }
 
-const ConsoleOps k_terminal_ops = {terminal_read_key, stdout_write, terminal_cursor_position,
-                                   terminal_move_cursor, terminal_exit};
+const ConsoleOps k_terminal_ops = {terminal_read_key,    stdout_write,  terminal_cursor_position,
+                                   terminal_move_cursor, terminal_exit, terminal_wait_ready};
 
 }  // namespace
 

@@ -122,3 +122,22 @@ int terminal_await_cursor_report(int timeout_ms, int* row, int* column) {
         }
     }
 }
+
+int terminal_wait_ready(int fd, short events) {
+    for (;;) {
+        // Ctrl-C reaches raw mode as the byte 03h, which no key sequence holds.
+        if (std::memchr(g_pending, 0x03, g_length) != nullptr) return 1;
+        if (g_ended) return -1;
+        // With no room for more keys only fd is watched; a full buffer
+        // means someone is typing, not waiting.
+        bool room = g_length < sizeof g_pending;
+        struct pollfd p[2] = {{fd, events, 0}, {STDIN_FILENO, POLLIN, 0}};
+        int ready = poll(p, room ? 2 : 1, -1);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return 0;  // the wait cannot be made; the caller's next try tells
+        }
+        if (p[0].revents != 0) return 0;
+        if (room && p[1].revents != 0 && fill(0) < 0) return -1;
+    }
+}

@@ -132,6 +132,13 @@ int write_contents(OutputBuffer& out, int first_bank, const RomImage& image, Out
     return flush(out);
 }
 
+// Bytes the file will hold, known before the first is written.
+size_t file_length(int first_bank, OutputFormat format, ImagePart part) {
+    size_t blocks = static_cast<size_t>((BANK_COUNT - first_bank) * part_layout(part).blocks_per_bank);
+    if (format == FORMAT_BINARY) return blocks * FILE_BLOCK_SIZE;
+    return blocks * HEX_BLOCK_LENGTH + sizeof HEX_CLOSING - 1;
+}
+
 }  // namespace
 
 int write_image_file(int first_bank, const RomImage& image, OutputFormat format, ImagePart part,
@@ -145,7 +152,8 @@ int write_image_file(int first_bank, const RomImage& image, OutputFormat format,
     OutputBuffer out;
     out.file = &file;
     out.used = 0;
-    if (write_contents(out, first_bank, image, format, part) != 0) {
+    if (safe_file_reserve(&file, file_length(first_bank, format, part)) != 0 ||
+        write_contents(out, first_bank, image, format, part) != 0) {
         safe_file_abort(&file);
         console_printf("\n\a? '%s' Write Error\n", name);
         return 1;

@@ -7,6 +7,7 @@
 enum OutputFormat { FORMAT_BINARY = 0, FORMAT_HEX = 1 };
 
 // 0 when the file was written completely. 1 after printing "Open Error"
-// (nothing written) or "Write Error" (any earlier file of that name kept).
+// (nothing written) or "Write Error" (any earlier file of that name kept,
+// unless an I/O error struck in the middle of an in-place write).
 int write_image_file(int first_bank, const RomImage& image, OutputFormat format, ImagePart part,
                      const char* name);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,18 +17,19 @@
 
 namespace {
 
-// Opens an input file read-only. A FIFO with no writer must not hang the
-// open, so it is opened non-blocking and set back to blocking after.
+void report_not_found(const char* name) { console_printf("\n\a? '%s' Not Found\n", name); }
+
+// Opens an input file read-only. Non-blocking, so that neither the open of
+// a FIFO without a writer nor a read from one that sends nothing can hang:
+// reads wait in wait_for_file, where Ctrl-C still ends the program.
 int open_input(const char* name) {
-    int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         ::close(fd);
         return -1;
     }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
 
@@ -36,7 +38,11 @@ long read_block(int fd, uint8_t* buffer, size_t length) {
     size_t done = 0;
     while (done < length) {
         ssize_t n = ::read(fd, buffer + done, length - done);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            wait_for_file(fd, POLLIN);
+            continue;
+        }
         if (n < 0) return -1;
         if (n == 0) break;
         done += static_cast<size_t>(n);
@@ -86,7 +92,13 @@ int ask_and_load(int first_bank, RomImage& image, ImagePart part, const char* pr
                  int size_kb) {
     char name[LINE_BUFFER_SIZE];
     console_printf(prompt, size_kb);
-    if (read_line(name) == 0) return 1;
+    int length = read_line(name);
+    if (length == 0) return 1;
+    if (length == LINE_TOO_LONG) {
+        // No file has the name typed: the part kept must not be opened.
+        report_not_found(name);
+        return 1;
+    }
     return load_image_file(first_bank, image, part, name);
 }
 
@@ -96,7 +108,7 @@ int load_image_file(int first_bank, RomImage& image, ImagePart part, const char*
     char path[PATH_MAX];
     int fd = expand_home(name, path, sizeof path) == 0 ? open_input(path) : -1;
     if (fd < 0) {
-        console_printf("\n\a? '%s' Not Found\n", name);
+        report_not_found(name);
         return 1;
     }
     PartLayout layout = part_layout(part);

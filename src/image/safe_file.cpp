@@ -4,76 +4,111 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include "console/entry.h"
 
 namespace {
 
 // Same bound as the kernel's: more links than this in a row is a loop.
 constexpr int MAX_LINK_HOPS = 40;
+constexpr long PROC_FS_MAGIC = 0x9fa0;
 
-// Copies text into out (PATH_MAX bytes); 1 when it does not fit.
-int copy_path(char* out, const char* text) {
-    size_t length = std::strlen(text);
-    if (length >= PATH_MAX) return 1;
-    std::memcpy(out, text, length + 1);
-    return 0;
+// Where a name leads when its symbolic links are followed one by one: a
+// folder and a name in it, so that a file is replaced where it lies and
+// the links stay.
+struct Resolution {
+    int dir_fd;
+    char base[NAME_MAX + 1];
+    bool exists;
+    bool through_proc;  // a link in /proc: it names an open file, whatever its text
+    struct stat info;   // the file, when it exists
+};
+
+void close_fd(int* fd) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
 }
 
-// The directory part of path, "." when it has none.
-int directory_of(const char* path, char* out) {
+// Splits path into its folder, opened relative to at (O_PATH), and its
+// last part. 1 when the last part is missing or names a folder.
+int open_parent(int at, const char* path, int* dir_fd, char* base) {
     const char* slash = std::strrchr(path, '/');
-    if (slash == nullptr) return copy_path(out, ".");
-    size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
-    std::memcpy(out, path, length);
-    out[length] = '\0';
+    const char* last = slash == nullptr ? path : slash + 1;
+    size_t length = std::strlen(last);
+    if (length == 0 || length > NAME_MAX || std::strcmp(last, ".") == 0 ||
+        std::strcmp(last, "..") == 0)
+        return 1;
+    char dir[PATH_MAX];
+    if (slash == nullptr) {
+        std::strcpy(dir, ".");
+    } else {
+        size_t dir_length = slash == path ? 1 : static_cast<size_t>(slash - path);
+        if (dir_length >= sizeof dir) return 1;
+        std::memcpy(dir, path, dir_length);
+        dir[dir_length] = '\0';
+    }
+    int fd = ::openat(at, dir, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 1;
+    std::memcpy(base, last, length + 1);
+    *dir_fd = fd;
     return 0;
 }
 
-// Follows symbolic links from name to the file they end at, so that the
-// file is replaced and the links stay. *info is filled and *exists set when
-// that file exists. 1 on a loop, an overlong name or an unreadable path.
-int resolve_target(const char* name, char* path, struct stat* info, bool* exists) {
-    if (copy_path(path, name) != 0) return 1;
+bool on_proc(int dir_fd) {
+    struct statfs fs {};
+    return ::fstatfs(dir_fd, &fs) == 0 && fs.f_type == PROC_FS_MAGIC;
+}
+
+// 0 with *r filled (r->dir_fd to be closed by the caller); 1 on a loop or
+// a name that cannot be followed.
+int resolve(const char* name, Resolution* r) {
+    r->dir_fd = -1;
+    r->exists = false;
+    r->through_proc = false;
+    if (std::strlen(name) >= PATH_MAX) return 1;
+    if (open_parent(AT_FDCWD, name, &r->dir_fd, r->base) != 0) return 1;
     for (int hop = 0; hop <= MAX_LINK_HOPS; ++hop) {
-        if (::lstat(path, info) != 0) {
-            if (errno != ENOENT) return 1;
-            *exists = false;
+        if (::fstatat(r->dir_fd, r->base, &r->info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) return 0;
+            break;
+        }
+        if (!S_ISLNK(r->info.st_mode)) {
+            r->exists = true;
             return 0;
         }
-        if (!S_ISLNK(info->st_mode)) {
-            *exists = true;
-            return 0;
-        }
-        char link[PATH_MAX];
-        ssize_t n = ::readlink(path, link, sizeof link - 1);
-        if (n < 0) return 1;
-        link[n] = '\0';
-        if (link[0] == '/' || std::strchr(path, '/') == nullptr) {
-            if (copy_path(path, link) != 0) return 1;
-            continue;
-        }
-        // A relative link is relative to the directory holding it.
-        char joined[PATH_MAX];
-        char dir[PATH_MAX];
-        if (directory_of(path, dir) != 0) return 1;
-        int length = std::snprintf(joined, sizeof joined, "%s/%s", dir, link);
-        if (length < 0 || length >= PATH_MAX) return 1;
-        std::memcpy(path, joined, static_cast<size_t>(length) + 1);
+        if (on_proc(r->dir_fd)) r->through_proc = true;
+        char text[PATH_MAX];
+        ssize_t n = ::readlinkat(r->dir_fd, r->base, text, sizeof text);
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof text) break;
+        text[n] = '\0';
+        // A relative link is relative to the folder holding it.
+        int next = -1;
+        int status = open_parent(text[0] == '/' ? AT_FDCWD : r->dir_fd, text, &next, r->base);
+        close_fd(&r->dir_fd);
+        if (status != 0) return 1;
+        r->dir_fd = next;
     }
+    close_fd(&r->dir_fd);
     return 1;
 }
 
-// Creates a fresh temporary file in the target's directory, with the
-// permissions any new file of the user gets (0666 less the umask).
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A fresh temporary file in dir_fd, with the permissions any new file of
+// the user gets (0666 less the umask).
 int create_temp(SafeFile* file) {
-    char dir[PATH_MAX];
-    if (directory_of(file->target, dir) != 0) return 1;
     for (unsigned attempt = 0; attempt < 1000; ++attempt) {
-        int length = std::snprintf(file->temp, sizeof file->temp, "%s/.drivetab-%ld-%u.tmp", dir,
-                                   static_cast<long>(::getpid()), attempt);
-        if (length < 0 || length >= PATH_MAX) break;
-        int fd = ::open(file->temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        (void)std::snprintf(file->temp, sizeof file->temp, ".drivetab-%ld-%u.tmp",
+                            static_cast<long>(::getpid()), attempt);
+        int fd = ::openat(file->dir_fd, file->temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             file->fd = fd;
             return 0;
@@ -84,10 +119,91 @@ int create_temp(SafeFile* file) {
     return 1;
 }
 
-void sync_directory_of(const char* path) {
-    char dir[PATH_MAX];
-    if (directory_of(path, dir) != 0) return;
-    int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void remove_temp(SafeFile* file) {
+    if (file->temp[0] == '\0') return;
+    close_fd(&file->fd);
+    (void)::unlinkat(file->dir_fd, file->temp, 0);
+    file->temp[0] = '\0';
+}
+
+// Extended attributes a new file would not carry: ACLs, user and trusted
+// ones. Security labels are the system's, given to a new file as well.
+bool has_own_attributes(int fd) {
+    char names[4096];
+    ssize_t length = ::flistxattr(fd, names, sizeof names);
+    if (length < 0) return errno == ERANGE;
+    for (ssize_t at = 0; at < length;) {
+        const char* attribute = names + at;
+        if (std::strncmp(attribute, "security.", 9) != 0) return true;
+        at += static_cast<ssize_t>(std::strlen(attribute)) + 1;
+    }
+    return false;
+}
+
+// Prepares the replacement of the regular file open as target_fd (info)
+// when the result is the same file to the user; 1 when it would not be,
+// and then nothing is left behind.
+int prepare_replacement(SafeFile* file, const char* name, const struct stat& info) {
+    // A second link would keep the old contents; the file behind standard
+    // error would stay the old one for the program.
+    if (info.st_nlink != 1) return 1;
+    struct stat err {};
+    if (::fstat(STDERR_FILENO, &err) == 0 && same_file(err, info)) return 1;
+    if (has_own_attributes(file->target_fd)) return 1;
+    // Only a name whose links are paths can be replaced: a link in /proc or
+    // one to a deleted file names the open file, not its text.
+    Resolution r{};
+    if (resolve(name, &r) != 0) return 1;
+    file->dir_fd = r.dir_fd;
+    if (!r.exists || r.through_proc || !same_file(r.info, info)) return 1;
+    std::memcpy(file->base, r.base, sizeof file->base);
+    // In a sticky folder only the owner of the file or of the folder may
+    // rename over it.
+    struct stat folder {};
+    if (::fstat(file->dir_fd, &folder) != 0) return 1;
+    uid_t me = ::geteuid();
+    if ((folder.st_mode & S_ISVTX) != 0 && me != 0 && info.st_uid != me && folder.st_uid != me)
+        return 1;
+    if (create_temp(file) != 0) return 1;  // a folder the user cannot write
+    // The owner and group given back, where the user may; then the mode,
+    // which a change of owner may have cleared.
+    struct stat mine {};
+    if (::fstat(file->fd, &mine) != 0) return 1;
+    if ((mine.st_uid != info.st_uid || mine.st_gid != info.st_gid) &&
+        ::fchown(file->fd, info.st_uid, info.st_gid) != 0)
+        return 1;
+    if (::fchmod(file->fd, info.st_mode & 07777) != 0 || ::fstat(file->fd, &mine) != 0) return 1;
+    if (mine.st_uid != info.st_uid || mine.st_gid != info.st_gid ||
+        (mine.st_mode & 07777) != (info.st_mode & 07777))
+        return 1;
+    return 0;
+}
+
+void clear(SafeFile* file) {
+    file->fd = -1;
+    file->direct = false;
+    file->own_output = false;
+    file->stream = false;
+    file->dir_fd = -1;
+    file->target_fd = -1;
+    file->old_size = 0;
+    file->written = 0;
+    file->base[0] = '\0';
+    file->temp[0] = '\0';
+}
+
+// posix_fallocate, retried when interrupted.
+int reserve_space(int fd, off_t length) {
+    int result = 0;
+    do result = ::posix_fallocate(fd, 0, length);
+    while (result == EINTR);
+    return result;
+}
+
+bool out_of_room(int error) { return error == ENOSPC || error == EDQUOT; }
+
+void sync_folder(int dir_fd) {
+    int fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     (void)::fsync(fd);
     ::close(fd);
@@ -96,85 +212,163 @@ void sync_directory_of(const char* path) {
 }  // namespace
 
 int safe_file_open(SafeFile* file, const char* name) {
-    file->fd = -1;
-    file->direct = false;
-    file->temp[0] = '\0';
+    clear(file);
     struct stat info {};
-    bool exists = false;
-    if (resolve_target(name, file->target, &info, &exists) != 0) return 1;
-
-    if (exists && !S_ISREG(info.st_mode)) {
-        // A device or FIFO cannot be replaced, only written; a directory
-        // fails here.
-        file->direct = true;
-        file->fd = ::open(file->target, O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
-        return file->fd < 0 ? 1 : 0;
-    }
-
-    if (exists) {
-        // The user must be allowed to write the file itself, not only its
-        // directory; opening it without truncation asks the kernel.
-        int probe = ::open(file->target, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (probe < 0) return 1;
-        int stat_result = ::fstat(probe, &info);
-        ::close(probe);
-        if (stat_result != 0) return 1;
-    }
-
-    if (create_temp(file) != 0) return 1;
-    if (exists) {
-        // The replacement keeps the owner (where allowed) and the permissions.
-        struct stat mine {};
-        if (::fstat(file->fd, &mine) == 0 &&
-            (mine.st_uid != info.st_uid || mine.st_gid != info.st_gid))
-            (void)::fchown(file->fd, info.st_uid, info.st_gid);
-        if (::fchmod(file->fd, info.st_mode & 07777) != 0) {
-            safe_file_abort(file);
+    if (::stat(name, &info) != 0) {
+        if (errno != ENOENT) return 1;
+        // A new file, built under a temporary name in its folder. Never one
+        // named after the text of a link in /proc.
+        Resolution r{};
+        if (resolve(name, &r) != 0) return 1;
+        file->dir_fd = r.dir_fd;
+        if (r.exists || r.through_proc) {
+            close_fd(&file->dir_fd);
             return 1;
         }
+        std::memcpy(file->base, r.base, sizeof file->base);
+        if (create_temp(file) != 0) {
+            close_fd(&file->dir_fd);
+            return 1;
+        }
+        return 0;
     }
+
+    // The program's own standard output, by whatever name: the image goes
+    // out through it, between the lines of the dialogue.
+    struct stat out {};
+    if (::fstat(STDOUT_FILENO, &out) == 0 && same_file(out, info)) {
+        file->fd = STDOUT_FILENO;
+        file->direct = true;
+        file->own_output = true;
+        file->stream = !S_ISREG(out.st_mode);
+        return 0;
+    }
+
+    if (!S_ISREG(info.st_mode)) {
+        // A device or FIFO is written as it is; non-blocking, so that a
+        // FIFO without a reader fails now (ENXIO) and a slow one is waited
+        // for where Ctrl-C is heard. A folder fails here.
+        file->fd = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (file->fd < 0) return 1;
+        file->direct = true;
+        file->stream = true;
+        return 0;
+    }
+
+    // Opened for writing first, without truncating: the user must be
+    // allowed to write the file itself, and this is the file written in
+    // place if it cannot be replaced.
+    file->target_fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (file->target_fd < 0 || ::fstat(file->target_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close_fd(&file->target_fd);
+        return 1;
+    }
+    file->old_size = info.st_size;
+    if (prepare_replacement(file, name, info) == 0) return 0;
+    remove_temp(file);
+    close_fd(&file->dir_fd);
+    file->fd = file->target_fd;
+    file->target_fd = -1;
+    file->direct = true;
     return 0;
+}
+
+int safe_file_reserve(SafeFile* file, size_t length) {
+    if (file->stream || file->own_output) return 0;
+    // A file-size limit is known in advance: nothing is written past it.
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        length > limit.rlim_cur)
+        return 1;
+    off_t size = static_cast<off_t>(length);
+    if (!file->direct) {
+        int result = reserve_space(file->fd, size);
+        if (!out_of_room(result)) return result == EFBIG ? 1 : 0;
+        // No room for a second copy: the old file is written in place if
+        // there is one.
+        if (file->target_fd < 0) return 1;
+        remove_temp(file);
+        close_fd(&file->dir_fd);
+        file->fd = file->target_fd;
+        file->target_fd = -1;
+        file->direct = true;
+    }
+    int result = reserve_space(file->fd, size);
+    if (result == 0) return 0;
+    if (out_of_room(result) || result == EFBIG) {
+        // A failed reservation may have grown the file.
+        struct stat now {};
+        if (::fstat(file->fd, &now) == 0 && now.st_size != file->old_size)
+            (void)::ftruncate(file->fd, file->old_size);
+        return 1;
+    }
+    return 0;  // a file system that cannot reserve: the writes will tell
 }
 
 int safe_file_write(SafeFile* file, const void* data, size_t length) {
     const char* next = static_cast<const char*>(data);
     while (length > 0) {
-        ssize_t n = ::write(file->fd, next, length);
+        size_t chunk = length;
+        if (file->own_output && file->stream) {
+            // Standard output stays blocking, as the dialogue has it; after
+            // the wait, a piece no longer than PIPE_BUF goes without blocking.
+            wait_for_file(file->fd, POLLOUT);
+            if (chunk > PIPE_BUF) chunk = PIPE_BUF;
+        }
+        ssize_t n = ::write(file->fd, next, chunk);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN && file->stream) {
+            wait_for_file(file->fd, POLLOUT);
+            continue;
+        }
         if (n <= 0) return 1;
         next += n;
         length -= static_cast<size_t>(n);
+        file->written += n;
     }
     return 0;
 }
 
 int safe_file_commit(SafeFile* file) {
-    if (file->direct) {
+    if (file->own_output) {
+        clear(file);
+        return 0;
+    }
+    if (file->stream) {
         int result = ::close(file->fd);
         file->fd = -1;
         return result == 0 ? 0 : 1;
     }
-    // Data on disk before the name points at it, so a crash leaves either
-    // the old file or the complete new one. File systems without fsync
-    // say EINVAL and are taken as they are.
-    if (::fsync(file->fd) != 0 && errno != EINVAL) {
+    // The reservation or a longer old file may leave bytes past the end.
+    // Data on disk before a name points at it, so a crash leaves either the
+    // old file or the complete new one; file systems without fsync say
+    // EINVAL and are taken as they are.
+    if (::ftruncate(file->fd, file->written) != 0 ||
+        (::fsync(file->fd) != 0 && errno != EINVAL)) {
         safe_file_abort(file);
         return 1;
     }
     int result = ::close(file->fd);
     file->fd = -1;
-    if (result != 0 || ::rename(file->temp, file->target) != 0) {
+    if (file->direct) return result == 0 ? 0 : 1;
+    if (result != 0 || ::renameat(file->dir_fd, file->temp, file->dir_fd, file->base) != 0) {
         safe_file_abort(file);
         return 1;
     }
     file->temp[0] = '\0';
-    sync_directory_of(file->target);
+    sync_folder(file->dir_fd);
+    close_fd(&file->dir_fd);
+    close_fd(&file->target_fd);
     return 0;
 }
 
 void safe_file_abort(SafeFile* file) {
-    if (file->fd >= 0) ::close(file->fd);
-    file->fd = -1;
-    if (!file->direct && file->temp[0] != '\0') ::unlink(file->temp);
-    file->temp[0] = '\0';
+    if (file->own_output) {
+        clear(file);
+        return;
+    }
+    remove_temp(file);
+    close_fd(&file->fd);
+    close_fd(&file->dir_fd);
+    close_fd(&file->target_fd);
 }

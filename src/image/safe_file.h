@@ -1,23 +1,41 @@
-// Writing a file so that a failure never leaves a damaged one behind: a
-// regular file is built under a temporary name beside it and renamed over
-// it when complete; devices and FIFOs are written directly.
+// Writing the file a name opens without losing the old one to a failure.
+// A regular file is built under a temporary name in its folder and renamed
+// over the old one, where that gives back the same file (one link, the same
+// owner, group and mode, a folder that allows it, room for the copy);
+// otherwise it is written in place, its space reserved first. Devices,
+// FIFOs and the program's own standard output are written as they are.
 #pragma once
 
 #include <climits>
 #include <cstddef>
+#include <sys/types.h>
 
 struct SafeFile {
-    int fd;
-    bool direct;             // written in place, no temporary file
-    char target[PATH_MAX];   // the file finally written (symbolic links followed)
-    char temp[PATH_MAX];     // the temporary file, when not direct
+    int fd;           // where the bytes go
+    bool direct;      // written in place: no temporary file
+    bool own_output;  // fd is standard output itself: neither truncated nor closed
+    bool stream;      // not a regular file: writes wait for room, Ctrl-C still heard
+    int dir_fd;       // the folder of the file replaced or created, or -1
+    int target_fd;    // the existing file, open for writing, or -1
+    off_t old_size;   // its size before the save
+    off_t written;
+    char base[NAME_MAX + 1];  // the file's name in dir_fd
+    char temp[64];            // the temporary file's name in dir_fd; "" when none
 };
 
-// 0 when the file can be written; 1 when it cannot be created or the user
-// may not write to it (nothing has changed on disk then).
+// 0 when the file can be written; 1 when it cannot be opened, created or
+// written by the user (nothing has changed on disk then). A FIFO without a
+// reader fails at once.
 int safe_file_open(SafeFile* file, const char* name);
 
-// Writes all bytes. 0 on success, 1 on a write error.
+// Reserves room for length bytes before any is written, so a full disk or
+// a size limit fails here with the old contents untouched wherever the file
+// system can tell in advance; a replacement without room for its copy turns
+// into an in-place write. 0 on success; 1 on failure (abort then).
+int safe_file_reserve(SafeFile* file, size_t length);
+
+// Writes all bytes, waiting for a slow reader. 0 on success, 1 on a write
+// error.
 int safe_file_write(SafeFile* file, const void* data, size_t length);
 
 // Makes the new contents the file's own. 0 on success; 1 when that fails,

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -37,6 +38,11 @@ protected:
         std::ostringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+    static ino_t inode_of(const std::string& file) {
+        struct stat info {};
+        EXPECT_EQ(stat(file.c_str(), &info), 0) << file;
+        return info.st_ino;
     }
     static mode_t mode_of(const std::string& file) {
         struct stat info {};
@@ -202,6 +208,81 @@ TEST_F(SafeFileTest, ReadOnlyTargetIsLeftAlone) {
     EXPECT_EQ(save_unprivileged(path("rom.bin"), "new"), 1);
     EXPECT_EQ(get(path("rom.bin")), "old");
     EXPECT_EQ(listing(dir_), std::set<std::string>{"rom.bin"});
+}
+
+// A file that a replacement would change for the user is written in place:
+// the same inode, shorter contents truncated, nothing left beside it.
+TEST_F(SafeFileTest, FilesAReplacementWouldChangeAreWrittenInPlace) {
+    struct Case {
+        const char* what;
+        void (*prepare)(const std::string& file, const std::string& dir);
+    } cases[] = {
+        {"a second link", [](const std::string& file, const std::string& dir) {
+             ASSERT_EQ(link(file.c_str(), (dir + "/other").c_str()), 0);
+         }},
+        {"an attribute of its own", [](const std::string& file, const std::string&) {
+             if (setxattr(file.c_str(), "user.origin", "lab", 3, 0) != 0) {
+                 if (std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true")
+                     FAIL() << "no user attributes on this file system";
+                 GTEST_SKIP() << "no user attributes on this file system";
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string file = path("rom.bin");
+        put(file, "a much longer old content", 0640);
+        c.prepare(file, dir_);
+        if (IsSkipped()) return;
+        std::set<std::string> names = listing(dir_);
+        ino_t inode = inode_of(file);
+        SafeFile f;
+        ASSERT_EQ(safe_file_open(&f, file.c_str()), 0);
+        EXPECT_TRUE(f.direct);
+        ASSERT_EQ(safe_file_reserve(&f, 3), 0);
+        ASSERT_EQ(safe_file_write(&f, "new", 3), 0);
+        ASSERT_EQ(safe_file_commit(&f), 0);
+        EXPECT_EQ(get(file), "new");
+        EXPECT_EQ(inode_of(file), inode);
+        EXPECT_EQ(mode_of(file), 0640u);
+        EXPECT_EQ(listing(dir_), names);
+        std::system(("rm -f '" + dir_ + "'/*").c_str());
+    }
+}
+
+TEST_F(SafeFileTest, PlainFileIsReplacedByANewOne) {
+    put(path("rom.bin"), "old", 0600);
+    ino_t inode = inode_of(path("rom.bin"));
+    SafeFile f;
+    ASSERT_EQ(safe_file_open(&f, path("rom.bin").c_str()), 0);
+    EXPECT_FALSE(f.direct);
+    ASSERT_EQ(safe_file_reserve(&f, 3), 0);
+    ASSERT_EQ(safe_file_write(&f, "new", 3), 0);
+    ASSERT_EQ(safe_file_commit(&f), 0);
+    EXPECT_EQ(get(path("rom.bin")), "new");
+    EXPECT_NE(inode_of(path("rom.bin")), inode);
+    EXPECT_EQ(listing(dir_), std::set<std::string>{"rom.bin"});
+}
+
+// A descriptor's link in /proc names the open file, even a deleted one
+// whose link text is "... (deleted)".
+TEST_F(SafeFileTest, DeletedFileThroughItsDescriptorIsWrittenInPlace) {
+    put(path("del.bin"), "old", 0644);
+    int fd = open(path("del.bin").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(unlink(path("del.bin").c_str()), 0);
+    std::string name = "/proc/self/fd/" + std::to_string(fd);
+    EXPECT_EQ(save(name, "new"), 0);
+    char got[8] = {};
+    EXPECT_EQ(pread(fd, got, sizeof got, 0), 3);
+    EXPECT_STREQ(got, "new");
+    close(fd);
+    EXPECT_EQ(listing(dir_), std::set<std::string>{});
+}
+
+TEST_F(SafeFileTest, FifoWithoutAReaderFailsAtOnce) {
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0644), 0);
+    EXPECT_EQ(save(path("pipe"), "abc"), 1);
 }
 
 }  // namespace

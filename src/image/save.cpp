@@ -12,7 +12,13 @@ int ask_and_write(int first_bank, const RomImage& image, OutputFormat format, Im
                   const char* prompt, int size_kb) {
     char name[LINE_BUFFER_SIZE];
     console_printf(prompt, size_kb);
-    if (read_line(name) == 0) return 1;
+    int length = read_line(name);
+    if (length == 0) return 1;
+    if (length == LINE_TOO_LONG) {
+        // Refused as its open would be: the part kept names another file.
+        console_printf("\n\a? '%s' Open Error\n", name);
+        return 1;
+    }
     return write_image_file(first_bank, image, format, part, name);
 }
 

@@ -1,0 +1,31 @@
+#include "console/output_signals.h"
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+#include "console/terminal_mode.h"
+
+void output_signals_ignore() {
+    (void)signal(SIGPIPE, SIG_IGN);
+    (void)signal(SIGXFSZ, SIG_IGN);
+}
+
+void output_failed(int error) {
+    int signal_number = 0;
+    if (error == EPIPE)
+        signal_number = SIGPIPE;
+    else if (error == EFBIG)
+        signal_number = SIGXFSZ;
+    else
+        return;
+    terminal_raw_mode_leave();
+    // The default action, so the parent sees the signal as the cause.
+    (void)signal(signal_number, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal_number);
+    (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    (void)raise(signal_number);
+    _exit(128 + signal_number);
+}

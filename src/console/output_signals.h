@@ -1,0 +1,12 @@
+// SIGPIPE and SIGXFSZ: ignored for the whole run, so that a save to a closed
+// pipe or past a file-size limit sees EPIPE or EFBIG and reports a write
+// error; the dialogue itself still ends as those signals would end it.
+#pragma once
+
+// Sets both signals to be ignored.
+void output_signals_ignore();
+
+// The dialogue can no longer be written (error is the write's errno): EPIPE
+// ends the program by SIGPIPE, EFBIG by SIGXFSZ, the terminal put back
+// first. Any other error returns and the text is dropped.
+void output_failed(int error);
