@@ -35,9 +35,7 @@ void console_printf(const char* format, ...) {
     console_write_bytes(buffer, length);
 }
 
-void console_cursor_position(int* column, int* row) { g_ops->cursor_position(column, row); }
-
-void console_move_cursor(int column, int row) { g_ops->move_cursor(column, row); }
+void console_erase_back(int columns) { g_ops->erase_back(columns); }
 
 void console_exit(int status) {
     g_ops->exit(status);

@@ -12,7 +12,7 @@ namespace {
 
 struct DecodeCase {
     const char* name;
-    std::string bytes;
+    std::string bytes;    // each byte a read of its own, unless together says
     bool more;            // whether more bytes may still arrive
     int status;
     size_t consumed;
@@ -26,11 +26,13 @@ std::string ext(unsigned char scan) { return std::string("\0", 1) + static_cast<
 const std::string NONE;
 
 // Copies the input into a buffer of exactly its size, so a read past the end
-// shows under the sanitizer build.
-int decode(const std::string& bytes, bool more, KeyDecode* result) {
+// shows under the sanitizer build. together: bytes at the front that came in
+// one read (1: every byte on its own).
+int decode(const std::string& bytes, bool more, KeyDecode* result, size_t together = 1) {
     std::unique_ptr<unsigned char[]> copy(new unsigned char[bytes.size() + 1]);
     for (size_t i = 0; i < bytes.size(); ++i) copy[i] = static_cast<unsigned char>(bytes[i]);
-    return key_decode(bytes.empty() ? nullptr : copy.get(), bytes.size(), more, result);
+    if (bytes.empty()) together = 0;
+    return key_decode(bytes.empty() ? nullptr : copy.get(), bytes.size(), together, more, result);
 }
 
 std::string keys_of(const KeyDecode& d) {
@@ -71,9 +73,9 @@ const DecodeCase k_cases[] = {
     {"Left", "\x1b[D", true, KEY_DECODE_DONE, 3, ext(SCAN_LEFT)},
     {"UpApplication", "\x1bOA", true, KEY_DECODE_DONE, 3, ext(SCAN_UP)},
     {"LeftApplication", "\x1bOD", true, KEY_DECODE_DONE, 3, ext(SCAN_LEFT)},
-    {"CtrlUp", "\x1b[1;5A", true, KEY_DECODE_DONE, 6, ext(SCAN_UP)},
+    {"CtrlUp", "\x1b[1;5A", true, KEY_DECODE_DONE, 6, ext(0x8D)},
     {"ShiftRight", "\x1b[1;2C", true, KEY_DECODE_DONE, 6, ext(SCAN_RIGHT)},
-    {"ModifiedApplicationForm", "\x1bO5D", true, KEY_DECODE_DONE, 4, ext(SCAN_LEFT)},
+    {"ModifiedApplicationForm", "\x1bO5D", true, KEY_DECODE_DONE, 4, ext(0x73)},
     {"UpFollowedByKey", "\x1b[Ax", true, KEY_DECODE_DONE, 3, ext(SCAN_UP)},
     {"CountOtherThanOneIsUnknown", "\x1b[2A", true, KEY_DECODE_DONE, 4, NONE},
     // Home and End in every form.
@@ -85,7 +87,7 @@ const DecodeCase k_cases[] = {
     {"Home7Tilde", "\x1b[7~", true, KEY_DECODE_DONE, 4, ext(SCAN_HOME)},
     {"End4Tilde", "\x1b[4~", true, KEY_DECODE_DONE, 4, ext(SCAN_END)},
     {"End8Tilde", "\x1b[8~", true, KEY_DECODE_DONE, 4, ext(SCAN_END)},
-    {"CtrlHome", "\x1b[1;5H", true, KEY_DECODE_DONE, 6, ext(SCAN_HOME)},
+    {"CtrlHome", "\x1b[1;5H", true, KEY_DECODE_DONE, 6, ext(0x77)},
     // The editing block.
     {"Insert", "\x1b[2~", true, KEY_DECODE_DONE, 4, ext(SCAN_INSERT)},
     {"Delete", "\x1b[3~", true, KEY_DECODE_DONE, 4, ext(SCAN_DELETE)},
@@ -97,14 +99,14 @@ const DecodeCase k_cases[] = {
     {"F2Ss3", "\x1bOQ", true, KEY_DECODE_DONE, 3, ext(0x3C)},
     {"F3Ss3", "\x1bOR", true, KEY_DECODE_DONE, 3, ext(0x3D)},
     {"F4Ss3", "\x1bOS", true, KEY_DECODE_DONE, 3, ext(0x3E)},
-    {"ShiftF1Csi", "\x1b[1;2P", true, KEY_DECODE_DONE, 6, ext(0x3B)},
+    {"ShiftF1Csi", "\x1b[1;2P", true, KEY_DECODE_DONE, 6, ext(0x54)},
     {"F1Tilde", "\x1b[11~", true, KEY_DECODE_DONE, 5, ext(0x3B)},
     {"F5Tilde", "\x1b[15~", true, KEY_DECODE_DONE, 5, ext(0x3F)},
     {"F6Tilde", "\x1b[17~", true, KEY_DECODE_DONE, 5, ext(0x40)},
     {"F10Tilde", "\x1b[21~", true, KEY_DECODE_DONE, 5, ext(0x44)},
     {"F11Tilde", "\x1b[23~", true, KEY_DECODE_DONE, 5, ext(SCAN_F11)},
     {"F12Tilde", "\x1b[24~", true, KEY_DECODE_DONE, 5, ext(SCAN_F12)},
-    {"CtrlF5", "\x1b[15;5~", true, KEY_DECODE_DONE, 7, ext(0x3F)},
+    {"CtrlF5", "\x1b[15;5~", true, KEY_DECODE_DONE, 7, ext(0x62)},
     {"LinuxF1", "\x1b[[A", true, KEY_DECODE_DONE, 4, ext(0x3B)},
     {"LinuxF5", "\x1b[[E", true, KEY_DECODE_DONE, 4, ext(0x3F)},
     {"LinuxUnknownFunction", "\x1b[[Z", true, KEY_DECODE_DONE, 4, NONE},
@@ -113,11 +115,9 @@ const DecodeCase k_cases[] = {
     // Sequences that name no key we know are swallowed whole.
     {"GapInTildeNumbers", "\x1b[16~", true, KEY_DECODE_DONE, 5, NONE},
     {"TildeWithoutNumber", "\x1b[~", true, KEY_DECODE_DONE, 3, NONE},
-    {"BackTab", "\x1b[Z", true, KEY_DECODE_DONE, 3, NONE},
-    {"KeypadFive", "\x1b[E", true, KEY_DECODE_DONE, 3, NONE},
-    {"PrivateMarker", "\x1b[?1;2c", true, KEY_DECODE_DONE, 7, NONE},
+            {"PrivateMarker", "\x1b[?1;2c", true, KEY_DECODE_DONE, 7, NONE},
     {"Intermediate", "\x1b[1 q", true, KEY_DECODE_DONE, 5, NONE},
-    {"UnknownSs3", "\x1bOM", true, KEY_DECODE_DONE, 3, NONE},
+    {"UnknownSs3", "\x1bOz", true, KEY_DECODE_DONE, 3, NONE},
     {"LargeNumber", "\x1b[99999999999~", true, KEY_DECODE_DONE, 14, NONE},
     {"UnknownThenKey", "\x1b[99~a", true, KEY_DECODE_DONE, 5, NONE},
     // Broken and unfinished sequences.
@@ -172,48 +172,5 @@ TEST(KeyDecode, SettlesOnAnyTwoBytes) {
         }
     }
 }
-
-struct ReportCase {
-    const char* name;
-    std::string bytes;
-    int status;
-    size_t offset;
-    size_t size;
-    int row;
-    int column;
-};
-
-void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
-
-const ReportCase k_reports[] = {
-    {"Alone", "\x1b[12;34R", 0, 0, 8, 12, 34},
-    {"AfterTypeAhead", "ab\x1b[A\x1b[3;1R", 0, 5, 6, 3, 1},
-    {"BeforeTypeAhead", "\x1b[40;100Rxyz", 0, 0, 9, 40, 100},
-    {"Unfinished", "\x1b[12;3", 1, 0, 0, 0, 0},
-    {"KeyIsNoReport", "\x1b[15~", 1, 0, 0, 0, 0},
-    {"MissingColumn", "\x1b[1;R", 1, 0, 0, 0, 0},
-    {"BrokenThenGood", "\x1b[1;\x1b[2;5R", 0, 4, 6, 2, 5},
-    {"Empty", "", 1, 0, 0, 0, 0},
-};
-
-class Report : public testing::TestWithParam<ReportCase> {};
-
-TEST_P(Report, IsFoundInInput) {
-    const ReportCase& c = GetParam();
-    std::vector<unsigned char> bytes(c.bytes.begin(), c.bytes.end());
-    size_t offset = 0, size = 0;
-    int row = 0, column = 0;
-    EXPECT_EQ(find_cursor_report(bytes.data(), bytes.size(), &offset, &size, &row, &column),
-              c.status);
-    EXPECT_EQ(offset, c.offset);
-    EXPECT_EQ(size, c.size);
-    EXPECT_EQ(row, c.row);
-    EXPECT_EQ(column, c.column);
-}
-
-INSTANTIATE_TEST_SUITE_P(CursorReports, Report, testing::ValuesIn(k_reports),
-                         [](const testing::TestParamInfo<ReportCase>& case_info) {
-                             return std::string(case_info.param.name);
-                         });
 
 }  // namespace
