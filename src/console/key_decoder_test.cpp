@@ -1,10 +1,14 @@
 // The key decoder over a table of terminal byte sequences.
 #include "console/key_decoder.h"
+#include "console/key_table.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +116,82 @@ const DecodeCase k_cases[] = {
     {"LinuxUnknownFunction", "\x1b[[Z", true, KEY_DECODE_DONE, 4, NONE},
     {"LinuxPrefixWaits", "\x1b[[", true, KEY_DECODE_NEED_MORE, 0, NONE},
     {"LinuxPrefixCutShort", "\x1b[[", false, KEY_DECODE_DONE, 3, NONE},
+    // Modifier keys in xterm's form give the PC keyboard's own codes.
+    {"CtrlF1", "\x1b[1;5P", true, KEY_DECODE_DONE, 6, ext(0x5E)},
+    {"AltF1", "\x1b[1;3P", true, KEY_DECODE_DONE, 6, ext(0x68)},
+    {"ShiftF3IsNoCursorReport", "\x1b[1;2R", true, KEY_DECODE_DONE, 6, ext(0x56)},
+    {"ShiftF5", "\x1b[15;2~", true, KEY_DECODE_DONE, 7, ext(0x58)},
+    {"AltF10", "\x1b[21;3~", true, KEY_DECODE_DONE, 7, ext(0x71)},
+    {"ShiftF11", "\x1b[23;2~", true, KEY_DECODE_DONE, 7, ext(0x87)},
+    {"ShiftF12", "\x1b[24;2~", true, KEY_DECODE_DONE, 7, ext(0x88)},
+    {"CtrlF11", "\x1b[23;5~", true, KEY_DECODE_DONE, 7, ext(0x89)},
+    {"CtrlF12", "\x1b[24;5~", true, KEY_DECODE_DONE, 7, ext(0x8A)},
+    {"AltF11", "\x1b[23;3~", true, KEY_DECODE_DONE, 7, ext(0x8B)},
+    {"AltF12", "\x1b[24;3~", true, KEY_DECODE_DONE, 7, ext(0x8C)},
+    {"CtrlLeft", "\x1b[1;5D", true, KEY_DECODE_DONE, 6, ext(0x73)},
+    {"CtrlRight", "\x1b[1;5C", true, KEY_DECODE_DONE, 6, ext(0x74)},
+    {"CtrlEnd", "\x1b[1;5F", true, KEY_DECODE_DONE, 6, ext(0x75)},
+    {"CtrlPageDown", "\x1b[6;5~", true, KEY_DECODE_DONE, 6, ext(0x76)},
+    {"CtrlPageUp", "\x1b[5;5~", true, KEY_DECODE_DONE, 6, ext(0x84)},
+    {"CtrlDown", "\x1b[1;5B", true, KEY_DECODE_DONE, 6, ext(0x91)},
+    {"CtrlInsert", "\x1b[2;5~", true, KEY_DECODE_DONE, 6, ext(0x92)},
+    {"CtrlDelete", "\x1b[3;5~", true, KEY_DECODE_DONE, 6, ext(0x93)},
+    {"AltHome", "\x1b[1;3H", true, KEY_DECODE_DONE, 6, ext(0x97)},
+    {"AltUp", "\x1b[1;3A", true, KEY_DECODE_DONE, 6, ext(0x98)},
+    {"AltPageUp", "\x1b[5;3~", true, KEY_DECODE_DONE, 6, ext(0x99)},
+    {"AltLeft", "\x1b[1;3D", true, KEY_DECODE_DONE, 6, ext(0x9B)},
+    {"AltRight", "\x1b[1;3C", true, KEY_DECODE_DONE, 6, ext(0x9D)},
+    {"AltEnd", "\x1b[1;3F", true, KEY_DECODE_DONE, 6, ext(0x9F)},
+    {"AltDown", "\x1b[1;3B", true, KEY_DECODE_DONE, 6, ext(0xA0)},
+    {"AltPageDown", "\x1b[6;3~", true, KEY_DECODE_DONE, 6, ext(0xA1)},
+    {"AltInsert", "\x1b[2;3~", true, KEY_DECODE_DONE, 6, ext(0xA2)},
+    {"AltDelete", "\x1b[3;3~", true, KEY_DECODE_DONE, 6, ext(0xA3)},
+    {"AltBeforeCtrl", "\x1b[1;7A", true, KEY_DECODE_DONE, 6, ext(0x98)},
+    {"CtrlBeforeShift", "\x1b[1;6P", true, KEY_DECODE_DONE, 6, ext(0x5E)},
+    {"MetaAsAlt", "\x1b[1;9A", true, KEY_DECODE_DONE, 6, ext(0x98)},
+    {"ShiftWithoutCodeIsPlain", "\x1b[1;2A", true, KEY_DECODE_DONE, 6, ext(SCAN_UP)},
+    {"AltOldApplicationForm", "\x1bO3P", true, KEY_DECODE_DONE, 4, ext(0x68)},
+    {"BackTab", "\x1b[Z", true, KEY_DECODE_DONE, 3, ext(0x0F)},
+    {"KeypadFive", "\x1b[E", true, KEY_DECODE_DONE, 3, ext(0x4C)},
+    {"KeypadFiveSs3", "\x1bOE", true, KEY_DECODE_DONE, 3, ext(0x4C)},
+    {"KeypadFiveLinux", "\x1b[G", true, KEY_DECODE_DONE, 3, ext(0x4C)},
+    {"CtrlKeypadFive", "\x1b[1;5E", true, KEY_DECODE_DONE, 6, ext(0x8F)},
+    // rxvt's modifier forms.
+    {"RxvtShiftUp", "\x1b[a", true, KEY_DECODE_DONE, 3, ext(SCAN_UP)},
+    {"RxvtShiftLeft", "\x1b[d", true, KEY_DECODE_DONE, 3, ext(SCAN_LEFT)},
+    {"RxvtCtrlUp", "\x1bOa", true, KEY_DECODE_DONE, 3, ext(0x8D)},
+    {"RxvtCtrlDown", "\x1bOb", true, KEY_DECODE_DONE, 3, ext(0x91)},
+    {"RxvtCtrlRight", "\x1bOc", true, KEY_DECODE_DONE, 3, ext(0x74)},
+    {"RxvtCtrlLeft", "\x1bOd", true, KEY_DECODE_DONE, 3, ext(0x73)},
+    {"RxvtShiftInsert", "\x1b[2$", true, KEY_DECODE_DONE, 4, ext(SCAN_INSERT)},
+    {"RxvtShiftDelete", "\x1b[3$", true, KEY_DECODE_DONE, 4, ext(SCAN_DELETE)},
+    {"RxvtCtrlHome", "\x1b[7^", true, KEY_DECODE_DONE, 4, ext(0x77)},
+    {"RxvtCtrlEnd", "\x1b[8^", true, KEY_DECODE_DONE, 4, ext(0x75)},
+    {"RxvtCtrlF1", "\x1b[11^", true, KEY_DECODE_DONE, 5, ext(0x5E)},
+    {"RxvtCtrlF5", "\x1b[15^", true, KEY_DECODE_DONE, 5, ext(0x62)},
+    {"RxvtShiftF11", "\x1b[23$", true, KEY_DECODE_DONE, 5, ext(0x87)},
+    {"RxvtCtrlF12", "\x1b[24^", true, KEY_DECODE_DONE, 5, ext(0x8A)},
+    {"RxvtCtrlShiftF1", "\x1b[11@", true, KEY_DECODE_DONE, 5, ext(0x5E)},
+    // The Linux console's Shift-F1 to Shift-F8.
+    {"LinuxShiftF1", "\x1b[25~", true, KEY_DECODE_DONE, 5, ext(0x54)},
+    {"LinuxShiftF2", "\x1b[26~", true, KEY_DECODE_DONE, 5, ext(0x55)},
+    {"LinuxShiftF3", "\x1b[28~", true, KEY_DECODE_DONE, 5, ext(0x56)},
+    {"LinuxShiftF4", "\x1b[29~", true, KEY_DECODE_DONE, 5, ext(0x57)},
+    {"LinuxShiftF5", "\x1b[31~", true, KEY_DECODE_DONE, 5, ext(0x58)},
+    {"LinuxShiftF6", "\x1b[32~", true, KEY_DECODE_DONE, 5, ext(0x59)},
+    {"LinuxShiftF7", "\x1b[33~", true, KEY_DECODE_DONE, 5, ext(0x5A)},
+    {"LinuxShiftF8", "\x1b[34~", true, KEY_DECODE_DONE, 5, ext(0x5B)},
+    // The keypad in application mode gives the keys printed on it.
+    {"KeypadEnter", "\x1bOM", true, KEY_DECODE_DONE, 3, "\r"},
+    {"Keypad0", "\x1bOp", true, KEY_DECODE_DONE, 3, "0"},
+    {"Keypad9", "\x1bOy", true, KEY_DECODE_DONE, 3, "9"},
+    {"KeypadTimes", "\x1bOj", true, KEY_DECODE_DONE, 3, "*"},
+    {"KeypadPlus", "\x1bOk", true, KEY_DECODE_DONE, 3, "+"},
+    {"KeypadComma", "\x1bOl", true, KEY_DECODE_DONE, 3, ","},
+    {"KeypadMinus", "\x1bOm", true, KEY_DECODE_DONE, 3, "-"},
+    {"KeypadPoint", "\x1bOn", true, KEY_DECODE_DONE, 3, "."},
+    {"KeypadSlash", "\x1bOo", true, KEY_DECODE_DONE, 3, "/"},
+    {"KeypadEquals", "\x1bOX", true, KEY_DECODE_DONE, 3, "="},
     // Sequences that name no key we know are swallowed whole.
     {"GapInTildeNumbers", "\x1b[16~", true, KEY_DECODE_DONE, 5, NONE},
     {"TildeWithoutNumber", "\x1b[~", true, KEY_DECODE_DONE, 3, NONE},
@@ -171,6 +251,102 @@ TEST(KeyDecode, SettlesOnAnyTwoBytes) {
             ASSERT_LE(d.count, 2);
         }
     }
+}
+
+// Bytes that arrive in one read: Esc and a key are that key with Alt, as the
+// PC keyboard BIOS gives it; CR LF is one Enter.
+struct TogetherCase {
+    const char* name;
+    std::string bytes;
+    size_t together;
+    bool more;
+    int status;
+    size_t consumed;
+    std::string keys;
+};
+
+void PrintTo(const TogetherCase& c, std::ostream* os) { *os << c.name; }
+
+const TogetherCase k_together[] = {
+    {"AltQ", "\x1bq", 2, true, KEY_DECODE_DONE, 2, ext(0x10)},
+    {"AltShiftQ", "\x1bQ", 2, true, KEY_DECODE_DONE, 2, ext(0x10)},
+    {"AltP", "\x1bp", 2, true, KEY_DECODE_DONE, 2, ext(0x19)},
+    {"AltA", "\x1b" "a", 2, true, KEY_DECODE_DONE, 2, ext(0x1E)},
+    {"AltL", "\x1bl", 2, true, KEY_DECODE_DONE, 2, ext(0x26)},
+    {"AltZ", "\x1bz", 2, true, KEY_DECODE_DONE, 2, ext(0x2C)},
+    {"AltM", "\x1bm", 2, true, KEY_DECODE_DONE, 2, ext(0x32)},
+    {"Alt1", "\x1b" "1", 2, true, KEY_DECODE_DONE, 2, ext(0x78)},
+    {"Alt2", "\x1b" "2", 2, true, KEY_DECODE_DONE, 2, ext(0x79)},
+    {"Alt9", "\x1b" "9", 2, true, KEY_DECODE_DONE, 2, ext(0x80)},
+    {"Alt0", "\x1b" "0", 2, true, KEY_DECODE_DONE, 2, ext(0x81)},
+    {"AltMinus", "\x1b-", 2, true, KEY_DECODE_DONE, 2, ext(0x82)},
+    {"AltEquals", "\x1b=", 2, true, KEY_DECODE_DONE, 2, ext(0x83)},
+    {"AltBackspaceDel", "\x1b\x7f", 2, true, KEY_DECODE_DONE, 2, ext(0x0E)},
+    {"AltBackspaceCtrlH", "\x1b\b", 2, true, KEY_DECODE_DONE, 2, ext(0x0E)},
+    {"AltEnter", "\x1b\r", 2, true, KEY_DECODE_DONE, 2, ext(0x1C)},
+    {"AltEnterNewlineMode", "\x1b\r\n", 3, true, KEY_DECODE_DONE, 3, ext(0x1C)},
+    {"AltWithoutCodeGivesNoKey", "\x1b;", 2, true, KEY_DECODE_DONE, 2, NONE},
+    {"AltO", "\x1bO", 2, false, KEY_DECODE_DONE, 2, ext(0x18)},
+    {"AltOMayStartASequence", "\x1bO", 2, true, KEY_DECODE_NEED_MORE, 0, NONE},
+    {"AltBracketGivesNoKey", "\x1b[", 2, false, KEY_DECODE_DONE, 2, NONE},
+    {"AltKeyThenMore", "\x1bxy", 3, true, KEY_DECODE_DONE, 2, ext(0x2D)},
+    {"EscEscStaysTwoEscs", "\x1b\x1b", 2, true, KEY_DECODE_DONE, 1, "\x1b"},
+    {"EscThenKeyInAnotherRead", "\x1bx", 1, true, KEY_DECODE_DONE, 1, "\x1b"},
+    {"SequenceInOneRead", "\x1b[A", 3, true, KEY_DECODE_DONE, 3, ext(SCAN_UP)},
+    {"CrLfIsOneEnter", "\r\n", 2, true, KEY_DECODE_DONE, 2, "\r"},
+    {"CrThenLfApartIsTwo", "\r\n", 1, true, KEY_DECODE_DONE, 1, "\r"},
+    {"CrCrIsTwo", "\r\r", 2, true, KEY_DECODE_DONE, 1, "\r"},
+};
+
+class Together : public testing::TestWithParam<TogetherCase> {};
+
+TEST_P(Together, ConsumesAndProduces) {
+    const TogetherCase& c = GetParam();
+    KeyDecode d{};
+    EXPECT_EQ(decode(c.bytes, c.more, &d, c.together), c.status);
+    EXPECT_EQ(d.consumed, c.consumed);
+    EXPECT_EQ(keys_of(d), c.keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneRead, Together, testing::ValuesIn(k_together),
+                         [](const testing::TestParamInfo<TogetherCase>& case_info) {
+                             return std::string(case_info.param.name);
+                         });
+
+// Every printable byte with Esc in one read gives its Alt code or nothing,
+// and never Esc.
+TEST(KeyDecode, EscWithAPrintableInOneReadIsNeverEsc) {
+    for (int b = 0x20; b < 0x7F; ++b) {
+        if (b == '[' || b == 'O') continue;
+        std::string bytes{'\x1b', static_cast<char>(b)};
+        KeyDecode d{};
+        ASSERT_EQ(decode(bytes, true, &d, 2), KEY_DECODE_DONE) << b;
+        EXPECT_EQ(d.consumed, 2u) << b;
+        EXPECT_TRUE(d.count == 0 || (d.count == 2 && d.keys[0] == 0)) << b;
+    }
+}
+
+// The README's table of extended keys is this program's key table.
+std::string hex_or_dash(unsigned char code) {
+    if (code == NO_CODE) return "-";
+    char text[8];
+    (void)std::snprintf(text, sizeof text, "%02Xh", code);
+    return text;
+}
+
+TEST(KeyTable, ReadmeShowsIt) {
+    std::ifstream in(DRIVETAB_README);
+    ASSERT_TRUE(in) << DRIVETAB_README;
+    std::stringstream readme;
+    readme << in.rdbuf();
+    std::string table = "| Key | 00h, then | with Shift | with Ctrl | with Alt |\n|---|---|---|---|---|\n";
+    for (size_t i = 0; i < KEY_ROW_COUNT; ++i) {
+        const KeyRow& r = k_key_rows[i];
+        table += "| " + std::string(r.name) + " | " + hex_or_dash(r.plain) + " | " +
+                 hex_or_dash(r.shift) + " | " + hex_or_dash(r.ctrl) + " | " + hex_or_dash(r.alt) +
+                 " |\n";
+    }
+    EXPECT_NE(readme.str().find(table), std::string::npos) << "README should hold:\n" << table;
 }
 
 }  // namespace
