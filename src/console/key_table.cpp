@@ -51,7 +51,7 @@ unsigned char alt_scan_code(unsigned char byte) {
     unsigned char c = byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
     for (const LetterRow& row : k_letter_rows)
         for (int i = 0; row.letters[i] != '\0'; ++i)
-            if (row.letters[i] == c) return static_cast<unsigned char>(row.first + i);
+            if (static_cast<unsigned char>(row.letters[i]) == c) return static_cast<unsigned char>(row.first + i);
     if (c >= '1' && c <= '9') return static_cast<unsigned char>(0x78 + (c - '1'));
     switch (c) {
         case '0': return 0x81;
