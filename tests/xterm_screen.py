@@ -47,11 +47,11 @@ class XtermScreen(pyte.Screen):
 
 
 def _settling(name):
-    original = getattr(pyte.Screen, name)
+    inherited = getattr(pyte.Screen, name)
 
     def method(self, *args, **kwargs):
         self._settle()
-        return original(self, *args, **kwargs)
+        return inherited(self, *args, **kwargs)
 
     method.__name__ = name
     return method
