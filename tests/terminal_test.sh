@@ -195,19 +195,24 @@ begin esc_quits && {
     expect_absent "^["
 }
 
-# --- Esc goes back a menu; Esc with a key right after it (Alt-2) is Esc,
-# then that key.
+# --- Esc goes back a menu. Alt-2 (Esc and 2 in one read) is a key of its
+# own, 00h then 79h: each writes the source menu's prompt again. Esc and 2
+# typed apart are Esc, then 2.
 begin esc_menus && {
     keys 2
     wait_text "Source of BIOS Image:"
     keys M-2
-    wait_text "Source of BIOS Image:" 2
+    wait_text "Source of BIOS Image:" 3
+    keys Escape
+    sleep 0.05
+    keys 2
+    wait_text "Source of BIOS Image:" 4
     keys Escape
     wait_text "BIOS Size:" 3
     keys Escape
     finish 0
     expect_count "BIOS Size:" 3
-    expect_count "Source of BIOS Image:" 2
+    expect_count "Source of BIOS Image:" 4
     expect_count "Esc=Quit  2" 2
 }
 
@@ -222,7 +227,7 @@ begin key_mapping && {
         wait_line 'Filename: HPKMGORSIQ;<=>\?@ABCD$'
         keys -H 1b 5b 5b 41            # Linux console F1: ;
         keys -H 1b 5b 5b 45            # Linux console F5: ?
-        keys -H 1b 5b 31 3b 35 41      # Ctrl-Up: H
+        keys -H 1b 5b 31 3b 35 41      # Ctrl-Up: 00h 8Dh, nothing
         keys -H 1b 4f 44               # application-mode Left: K
         keys -H 1b 4f 48 1b 5b 48      # Home, both forms: GG
         keys -H 1b 5b 37 7e 1b 5b 38 7e  # rxvt Home and End: GO
@@ -231,9 +236,9 @@ begin key_mapping && {
         keys -H 1b 5b 39 39 7e         # no such key: nothing
         keys C-s C-q
         type_text "z"
-        wait_line 'Filename: HPKMGORSIQ;<=>\?@ABCD;\?HKGGGOOSz$'
+        wait_line 'Filename: HPKMGORSIQ;<=>\?@ABCD;\?KGGGOOSz$'
         keys C-j
-        wait_text "? 'HPKMGORSIQ;<=>?@ABCD;?HKGGGOOSz' Not Found"
+        wait_text "? 'HPKMGORSIQ;<=>?@ABCD;?KGGGOOSz' Not Found"
         wait_text "Source of BIOS Image:" 2
         keys C-c
     }
@@ -258,7 +263,7 @@ begin backspace && {
         keys Enter
         wait_text "? 'abc' Not Found"
         wait_text "Source of BIOS Image:" 2
-        # Keys typed ahead of the cursor query Backspace makes are kept.
+        # Keys typed in one burst with a Backspace among them are all kept.
         keys F
         wait_text "[y/n] ?" 2
         keys N

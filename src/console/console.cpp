@@ -52,9 +52,7 @@ void console_printf(const char* format, ...) {
     va_end(again);
 }
 
-void console_cursor_position(int* column, int* row) { g_ops->cursor_position(column, row); }
-
-void console_move_cursor(int column, int row) { g_ops->move_cursor(column, row); }
+void console_erase_back(int columns) { g_ops->erase_back(columns); }
 
 int console_wait_ready(int fd, short events) {
     if (g_ops != nullptr && g_ops->wait_ready != nullptr) return g_ops->wait_ready(fd, events);

@@ -1,5 +1,5 @@
 // The program's one door to the user's console: read a key, write text,
-// get and set the cursor, end the process. A backend (terminal, pipe or a
+// erase what was just written, end the process. A backend (terminal, pipe or a
 // test script) supplies the operations; everything else calls the
 // console_* functions below.
 #pragma once
@@ -12,10 +12,9 @@ struct ConsoleOps {
     int (*read_key)();
     // Shows text at once.
     void (*write)(const char* text, size_t length);
-    // Column and row of the cursor, counted from 1.
-    void (*cursor_position)(int* column, int* row);
-    // Places the cursor; a position off the screen leaves it where it is.
-    void (*move_cursor)(int column, int row);
+    // Blanks the last columns characters written, across the right margin
+    // and wrapped rows too, and leaves the cursor on the first of them.
+    void (*erase_back)(int columns);
     // Ends the program; must not return.
     void (*exit)(int status);
     // Waits until fd is ready for events (POLLIN or POLLOUT) while still
@@ -36,8 +35,7 @@ int console_read_key();
 void console_write(const char* text);
 void console_write_bytes(const char* text, size_t length);
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void console_cursor_position(int* column, int* row);
-void console_move_cursor(int column, int row);
+void console_erase_back(int columns);
 [[noreturn]] void console_exit(int status);
 // See ConsoleOps::wait_ready; without a backend, fd alone is waited on.
 int console_wait_ready(int fd, short events);

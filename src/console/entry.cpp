@@ -81,12 +81,7 @@ int read_line(char* buffer) {
             buffer[length++] = static_cast<char>(key);
         } else if (key == KEY_BACKSPACE) {
             if (length == 0) continue;
-            int column = 0;
-            int row = 0;
-            console_cursor_position(&column, &row);
-            console_move_cursor(column - 1, row);
-            console_write(" ");
-            console_move_cursor(column - 1, row);
+            console_erase_back(1);
             --length;
         } else if (key == KEY_CTRL_C) {
             break_out();

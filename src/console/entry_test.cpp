@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/console.h"
 #include "console/scripted_console.h"
 
 namespace {
@@ -23,10 +24,18 @@ Outcome run_number(const std::string& keys, int16_t default_value) {
     return o;
 }
 
-Outcome run_line(const std::string& keys) {
+// width: the screen's columns (0: none, as through a pipe); prompt is
+// written first.
+Outcome run_line(const std::string& keys, int width = 0, const char* prompt = "") {
     char buffer[LINE_BUFFER_SIZE] = {};
     Outcome o{};
-    o.status = scripted_console_call(keys, [&] { o.result = read_line(buffer); }, &o.output);
+    o.status = scripted_console_call(
+        keys,
+        [&] {
+            console_write(prompt);
+            o.result = read_line(buffer);
+        },
+        &o.output, width);
     if (o.status == -1 && o.result > 0) o.line = buffer;
     return o;
 }
@@ -94,6 +103,40 @@ TEST(ReadLine, BackspaceErasesOnePlace) {
     EXPECT_EQ(o.result, 2);
     EXPECT_EQ(o.line, "ac");
     EXPECT_EQ(o.output, "ab\b \bc");
+}
+
+// Up a row and blank the last column of a 10-column screen.
+constexpr const char* UP_TO_END = "\x1B[A\x1B[10G \x1B[10G";
+
+// On a screen of known width, Backspace goes back over exactly what the name
+// held: at the last column the character there is blanked in place, and
+// across a wrap the cursor goes up to the end of the row above.
+TEST(ReadLine, BackspaceAtTheMarginAndAcrossWraps) {
+    const char* prompt = "Name: ";  // 6 columns, so a row of 10 holds 4 more
+    struct Case {
+        std::string keys;
+        std::string line;
+        std::string output;
+    } cases[] = {
+        {"abcd\bX\r", "abcX", "Name: abcd\x1B[10G \x1B[10GX"},
+        {"abcde\b\bX\r", "abcX", "Name: abcde\b \b\x1B[A\x1B[10G \x1B[10GX"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = run_line(c.keys, 10, prompt);
+        EXPECT_EQ(o.line, c.line) << c.keys;
+        EXPECT_EQ(o.output, c.output) << c.keys;
+    }
+}
+
+TEST(ReadLine, BackspaceBackOverTwoWraps) {
+    // "Name: " and 15 characters: rows of 4, 10 and 1 name characters.
+    std::string erase_all = "\b \b" + std::string(UP_TO_END);
+    for (int i = 0; i < 9; ++i) erase_all += "\b \b";
+    erase_all += UP_TO_END;
+    erase_all += "\b \b";
+    Outcome o = run_line("abcdefghijklmno" + std::string(13, '\b') + "Z\r", 10, "Name: ");
+    EXPECT_EQ(o.line, "abZ");
+    EXPECT_EQ(o.output, "Name: abcdefghijklmno" + erase_all + "Z");
 }
 
 TEST(ReadLine, BackspaceOnEmptyIsIgnored) {

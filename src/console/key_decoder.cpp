@@ -1,5 +1,8 @@
-// Key decoding: one plain byte, or one escape sequence, at a time.
+// Key decoding: one plain byte, one Alt key, or one escape sequence, at a
+// time. Which key a sequence names is looked up in the key table.
 #include "console/key_decoder.h"
+
+#include "console/key_table.h"
 
 namespace {
 
@@ -19,6 +22,7 @@ int one_key(KeyDecode* result, size_t consumed, unsigned char key) {
 }
 
 int extended_key(KeyDecode* result, size_t consumed, unsigned char scan) {
+    if (scan == NO_CODE) return done(result, consumed);
     result->count = 2;
     result->keys[0] = 0x00;
     result->keys[1] = scan;
@@ -30,71 +34,120 @@ bool is_intermediate(unsigned char c) { return c >= 0x20 && c <= 0x2F; }
 bool is_final(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// Scan code for a final letter shared by the ESC [ and ESC O forms, 0 if none.
-unsigned char letter_scan(unsigned char final) {
-    switch (final) {
-        case 'A': return SCAN_UP;
-        case 'B': return SCAN_DOWN;
-        case 'C': return SCAN_RIGHT;
-        case 'D': return SCAN_LEFT;
-        case 'H': return SCAN_HOME;
-        case 'F': return SCAN_END;
-        case 'P': return SCAN_F1;
-        case 'Q': return SCAN_F1 + 1;
-        case 'R': return SCAN_F1 + 2;
-        case 'S': return SCAN_F1 + 3;
-        default: return 0;
-    }
+// Alt with the key of byte, which came in the same read as the Esc before
+// it; consumed counts the Esc too. A key without an Alt code gives none.
+int alt_key(KeyDecode* result, size_t consumed, unsigned char byte) {
+    return extended_key(result, consumed, alt_scan_code(byte));
 }
 
-// Scan code for ESC [ n ~, 0 if n names no key we know.
-unsigned char tilde_scan(int n) {
-    switch (n) {
-        case 1: case 7: return SCAN_HOME;
-        case 4: case 8: return SCAN_END;
-        case 2: return SCAN_INSERT;
-        case 3: return SCAN_DELETE;
-        case 5: return SCAN_PGUP;
-        case 6: return SCAN_PGDN;
-        case 23: return SCAN_F11;
-        case 24: return SCAN_F12;
-        default: break;
+// xterm's modifier parameter, 1 + flags; 0 for none or nonsense.
+int modifiers_of(int parameter) {
+    if (parameter < 2 || parameter > 16) return 0;
+    return parameter - 1;
+}
+
+const KeyRow* row_by_final(unsigned char final) {
+    for (size_t i = 0; i < KEY_ROW_COUNT; ++i)
+        for (const char* f = k_key_rows[i].finals; *f != '\0'; ++f)
+            if (static_cast<unsigned char>(*f) == final) return &k_key_rows[i];
+    return nullptr;
+}
+
+// The row for ESC [ n ~; *shifted is set when the number itself means Shift.
+const KeyRow* row_by_tilde(int n, bool* shifted) {
+    for (size_t i = 0; i < KEY_ROW_COUNT; ++i) {
+        const KeyRow& row = k_key_rows[i];
+        if (n == row.tilde[0] || n == row.tilde[1]) return &row;
+        if (n == row.shift_tilde) {
+            *shifted = true;
+            return &row;
+        }
     }
-    if (n >= 11 && n <= 15) return static_cast<unsigned char>(SCAN_F1 + (n - 11));
-    if (n >= 17 && n <= 21) return static_cast<unsigned char>(SCAN_F1 + 5 + (n - 17));
+    return nullptr;
+}
+
+const KeyRow* row_by(char KeyRow::*field, unsigned char final) {
+    for (size_t i = 0; i < KEY_ROW_COUNT; ++i)
+        if (k_key_rows[i].*field != 0 && static_cast<unsigned char>(k_key_rows[i].*field) == final)
+            return &k_key_rows[i];
+    return nullptr;
+}
+
+// The numbers of a parameter string of digits and semicolons: at most two,
+// -1 where one is empty. 1 when the string holds anything else (private
+// markers, sub-parameters, a third number), which no key of ours uses.
+int parameters(const unsigned char* p, size_t length, int* first, int* second) {
+    int values[2] = {-1, -1};
+    int index = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (p[i] == ';') {
+            if (++index > 1) return 1;
+            continue;
+        }
+        if (!is_digit(p[i])) return 1;
+        int& v = values[index];
+        if (v < 0) v = 0;
+        if (v < NUMBER_CAP) v = v * 10 + (p[i] - '0');
+    }
+    *first = values[0];
+    *second = values[1];
     return 0;
 }
 
-// The first number of a parameter string of digits and semicolons: -1 when
-// it is empty, -2 when the string holds anything else (private markers,
-// sub-parameters), which no key of ours uses.
-int first_parameter(const unsigned char* p, size_t length) {
-    for (size_t i = 0; i < length; ++i)
-        if (!is_digit(p[i]) && p[i] != ';') return -2;
-    if (length == 0 || p[0] == ';') return -1;
-    int n = 0;
-    for (size_t i = 0; i < length && is_digit(p[i]); ++i)
-        if (n < NUMBER_CAP) n = n * 10 + (p[i] - '0');
-    return n;
-}
-
-// bytes[0..final_at] is a complete sequence: ESC, '[' or 'O', parameters
-// at [2..final_at), the final byte.
-int finish_sequence(const unsigned char* bytes, size_t final_at, KeyDecode* result) {
+// bytes[0..final_at] is a complete ESC [ sequence.
+int finish_csi(const unsigned char* bytes, size_t final_at, KeyDecode* result) {
     size_t consumed = final_at + 1;
     unsigned char final = bytes[final_at];
-    int n = first_parameter(bytes + 2, final_at - 2);
-    if (n == -2) return done(result, consumed);
-    // In ESC O any digits are modifiers; in ESC [ 1 ; 5 A the 1 stands for
-    // no count, and another count names no key.
-    bool tilde = bytes[1] == '[' && final == '~';
-    unsigned char scan = 0;
-    if (tilde && n > 0)
-        scan = tilde_scan(n);
-    else if (!tilde && (bytes[1] == 'O' || n == -1 || n == 1))
-        scan = letter_scan(final);
-    if (scan == 0) return done(result, consumed);  // unknown: dropped whole
-    return extended_key(result, consumed, scan);
+    int n = -1, m = -1;
+    if (parameters(bytes + 2, final_at - 2, &n, &m) != 0) return done(result, consumed);
+    int modifiers = modifiers_of(m);
+    const KeyRow* row = nullptr;
+    switch (final) {
+        case '~':
+        case '$':  // rxvt: with Shift
+        case '^':  // rxvt: with Ctrl
+        case '@': {  // rxvt: with Ctrl and Shift
+            if (n <= 0) return done(result, consumed);
+            bool shifted = false;
+            row = row_by_tilde(n, &shifted);
+            if (shifted) modifiers |= MOD_SHIFT;
+            if (final == '$' || final == '@') modifiers |= MOD_SHIFT;
+            if (final == '^' || final == '@') modifiers |= MOD_CTRL;
+            break;
+        }
+        default:
+            // In ESC [ 1 ; 5 A the 1 stands for no count; another names no key.
+            if (n != -1 && n != 1) return done(result, consumed);
+            if (n == -1 && m == -1 && row_by(&KeyRow::rxvt_final, final) != nullptr) {
+                row = row_by(&KeyRow::rxvt_final, final);
+                modifiers = MOD_SHIFT;
+            } else {
+                row = row_by_final(final);
+            }
+            break;
+    }
+    if (row == nullptr) return done(result, consumed);  // unknown: dropped whole
+    return extended_key(result, consumed, key_row_scan(*row, modifiers));
+}
+
+// bytes[0..final_at] is a complete ESC O sequence; any digits are modifiers.
+int finish_ss3(const unsigned char* bytes, size_t final_at, KeyDecode* result) {
+    size_t consumed = final_at + 1;
+    unsigned char final = bytes[final_at];
+    int n = -1, m = -1;
+    if (parameters(bytes + 2, final_at - 2, &n, &m) != 0) return done(result, consumed);
+    int modifiers = modifiers_of(m >= 0 ? m : n);
+    for (size_t i = 0; i < KEYPAD_ROW_COUNT; ++i)
+        if (static_cast<unsigned char>(k_keypad_rows[i].final) == final)
+            return one_key(result, consumed, static_cast<unsigned char>(k_keypad_rows[i].key));
+    const KeyRow* row = row_by(&KeyRow::rxvt_final, final);
+    if (row != nullptr && n == -1) {
+        modifiers = MOD_CTRL;
+    } else {
+        row = row_by_final(final);
+    }
+    if (row == nullptr) return done(result, consumed);
+    return extended_key(result, consumed, key_row_scan(*row, modifiers));
 }
 
 // ESC [ [ A..E: the Linux console's F1..F5.
@@ -103,12 +156,14 @@ int decode_linux_function(size_t length, const unsigned char* bytes, bool more_m
     if (length < 4) return more_may_follow ? KEY_DECODE_NEED_MORE : done(result, length);
     unsigned char c = bytes[3];
     if (!is_final(c)) return done(result, 3);
-    if (c >= 'A' && c <= 'E') return extended_key(result, 4, static_cast<unsigned char>(SCAN_F1 + (c - 'A')));
-    return done(result, 4);
+    const KeyRow* row = row_by(&KeyRow::linux_final, c);
+    if (row == nullptr) return done(result, 4);
+    return extended_key(result, 4, row->plain);
 }
 
-// bytes starts with ESC followed by '[' or 'O'.
-int decode_sequence(const unsigned char* bytes, size_t length, bool more_may_follow,
+// bytes starts with ESC followed by '[' or 'O'. alt tells whether the two
+// came in one read, so that on their own they are Alt with that key.
+int decode_sequence(const unsigned char* bytes, size_t length, bool alt, bool more_may_follow,
                     KeyDecode* result) {
     bool csi = bytes[1] == '[';
     if (csi && length >= 3 && bytes[2] == '[')
@@ -118,41 +173,35 @@ int decode_sequence(const unsigned char* bytes, size_t length, bool more_may_fol
         if (i >= KEY_SEQUENCE_MAX) return done(result, i);
         unsigned char c = bytes[i];
         if (is_parameter(c) && !intermediates && (csi || is_digit(c) || c == ';')) continue;
+        // rxvt ends its Shift forms with '$', a byte that elsewhere comes
+        // before the final one.
+        if (c == '$' && csi && !intermediates && i > 2) return finish_csi(bytes, i, result);
         if (is_intermediate(c) && csi) {
             intermediates = true;
             continue;
         }
         if (is_final(c)) {
             if (intermediates) return done(result, i + 1);
-            return finish_sequence(bytes, i, result);
+            return csi ? finish_csi(bytes, i, result) : finish_ss3(bytes, i, result);
         }
-        // Not part of a sequence. Right after the introducer it means the
-        // user typed Esc and then that key: Esc stands alone. Further on,
-        // the broken sequence so far is dropped.
-        if (i == 2) return one_key(result, 1, ESC);
+        // Not part of a sequence. Right after the introducer it means Esc
+        // and that key were two keys (or Alt with the introducer's key).
+        // Further on, the broken sequence so far is dropped.
+        if (i == 2) return alt ? alt_key(result, 2, bytes[1]) : one_key(result, 1, ESC);
         return done(result, i);
     }
     if (length >= KEY_SEQUENCE_MAX) return done(result, length);
     if (more_may_follow) return KEY_DECODE_NEED_MORE;
-    // Nothing more came. Esc and a bracket or O typed quickly are two keys;
-    // a longer fragment is a sequence cut short and is dropped.
-    if (length == 2) return one_key(result, 1, ESC);
+    // Nothing more came: Esc and a bracket or O are Alt with that key when
+    // they came together, two keys when they did not; a longer fragment is a
+    // sequence cut short and is dropped.
+    if (length == 2) return alt ? alt_key(result, 2, bytes[1]) : one_key(result, 1, ESC);
     return done(result, length);
-}
-
-int number(const unsigned char* bytes, size_t length, size_t* i) {
-    size_t start = *i;
-    int n = 0;
-    while (*i < length && is_digit(bytes[*i])) {
-        if (n < NUMBER_CAP) n = n * 10 + (bytes[*i] - '0');
-        ++*i;
-    }
-    return *i > start ? n : -1;
 }
 
 }  // namespace
 
-int key_decode(const unsigned char* bytes, size_t length, bool more_may_follow,
+int key_decode(const unsigned char* bytes, size_t length, size_t together, bool more_may_follow,
                KeyDecode* result) {
     *result = KeyDecode{0, 0, {0, 0}};
     if (length == 0) return KEY_DECODE_NEED_MORE;
@@ -160,34 +209,24 @@ int key_decode(const unsigned char* bytes, size_t length, bool more_may_follow,
     if (c != ESC) {
         if (c == 0x7F) return one_key(result, 1, 0x08);
         if (c == '\n') return one_key(result, 1, '\r');
+        // A terminal in newline mode sends CR LF for Enter.
+        if (c == '\r') return one_key(result, together >= 2 && length >= 2 && bytes[1] == '\n' ? 2 : 1, '\r');
         // A NUL (Ctrl-Space) would pose as the 00h of an extended key.
         if (c == 0x00) return done(result, 1);
         return one_key(result, 1, c);
     }
     if (length == 1) return more_may_follow ? KEY_DECODE_NEED_MORE : one_key(result, 1, ESC);
-    if (bytes[1] == '[' || bytes[1] == 'O') {
-        int status = decode_sequence(bytes, length, more_may_follow, result);
+    bool alt = together >= 2;
+    unsigned char next = bytes[1];
+    // Esc before Esc is two Escs, however they arrive.
+    if (next == ESC) return one_key(result, 1, ESC);
+    if (next == '[' || next == 'O') {
+        int status = decode_sequence(bytes, length, alt, more_may_follow, result);
         if (status == KEY_DECODE_NEED_MORE) *result = KeyDecode{0, 0, {0, 0}};
         return status;
     }
-    return one_key(result, 1, ESC);
-}
-
-int find_cursor_report(const unsigned char* bytes, size_t length, size_t* offset,
-                       size_t* size, int* row, int* column) {
-    for (size_t start = 0; start + 1 < length; ++start) {
-        if (bytes[start] != ESC || bytes[start + 1] != '[') continue;
-        size_t i = start + 2;
-        int r = number(bytes, length, &i);
-        if (r < 0 || i >= length || bytes[i] != ';') continue;
-        ++i;
-        int c = number(bytes, length, &i);
-        if (c < 0 || i >= length || bytes[i] != 'R') continue;
-        *offset = start;
-        *size = i + 1 - start;
-        *row = r;
-        *column = c;
-        return 0;
-    }
-    return 1;
+    if (!alt) return one_key(result, 1, ESC);
+    // Alt+Enter from a terminal in newline mode.
+    if (next == '\r' && together >= 3 && length >= 3 && bytes[2] == '\n') return alt_key(result, 3, next);
+    return alt_key(result, 2, next);
 }

@@ -1,10 +1,14 @@
 // The key decoder over a table of terminal byte sequences.
 #include "console/key_decoder.h"
+#include "console/key_table.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,7 +16,7 @@ namespace {
 
 struct DecodeCase {
     const char* name;
-    std::string bytes;
+    std::string bytes;    // each byte a read of its own, unless together says
     bool more;            // whether more bytes may still arrive
     int status;
     size_t consumed;
@@ -26,11 +30,13 @@ std::string ext(unsigned char scan) { return std::string("\0", 1) + static_cast<
 const std::string NONE;
 
 // Copies the input into a buffer of exactly its size, so a read past the end
-// shows under the sanitizer build.
-int decode(const std::string& bytes, bool more, KeyDecode* result) {
+// shows under the sanitizer build. together: bytes at the front that came in
+// one read (1: every byte on its own).
+int decode(const std::string& bytes, bool more, KeyDecode* result, size_t together = 1) {
     std::unique_ptr<unsigned char[]> copy(new unsigned char[bytes.size() + 1]);
     for (size_t i = 0; i < bytes.size(); ++i) copy[i] = static_cast<unsigned char>(bytes[i]);
-    return key_decode(bytes.empty() ? nullptr : copy.get(), bytes.size(), more, result);
+    if (bytes.empty()) together = 0;
+    return key_decode(bytes.empty() ? nullptr : copy.get(), bytes.size(), together, more, result);
 }
 
 std::string keys_of(const KeyDecode& d) {
@@ -71,9 +77,9 @@ const DecodeCase k_cases[] = {
     {"Left", "\x1b[D", true, KEY_DECODE_DONE, 3, ext(SCAN_LEFT)},
     {"UpApplication", "\x1bOA", true, KEY_DECODE_DONE, 3, ext(SCAN_UP)},
     {"LeftApplication", "\x1bOD", true, KEY_DECODE_DONE, 3, ext(SCAN_LEFT)},
-    {"CtrlUp", "\x1b[1;5A", true, KEY_DECODE_DONE, 6, ext(SCAN_UP)},
+    {"CtrlUp", "\x1b[1;5A", true, KEY_DECODE_DONE, 6, ext(0x8D)},
     {"ShiftRight", "\x1b[1;2C", true, KEY_DECODE_DONE, 6, ext(SCAN_RIGHT)},
-    {"ModifiedApplicationForm", "\x1bO5D", true, KEY_DECODE_DONE, 4, ext(SCAN_LEFT)},
+    {"ModifiedApplicationForm", "\x1bO5D", true, KEY_DECODE_DONE, 4, ext(0x73)},
     {"UpFollowedByKey", "\x1b[Ax", true, KEY_DECODE_DONE, 3, ext(SCAN_UP)},
     {"CountOtherThanOneIsUnknown", "\x1b[2A", true, KEY_DECODE_DONE, 4, NONE},
     // Home and End in every form.
@@ -85,7 +91,7 @@ const DecodeCase k_cases[] = {
     {"Home7Tilde", "\x1b[7~", true, KEY_DECODE_DONE, 4, ext(SCAN_HOME)},
     {"End4Tilde", "\x1b[4~", true, KEY_DECODE_DONE, 4, ext(SCAN_END)},
     {"End8Tilde", "\x1b[8~", true, KEY_DECODE_DONE, 4, ext(SCAN_END)},
-    {"CtrlHome", "\x1b[1;5H", true, KEY_DECODE_DONE, 6, ext(SCAN_HOME)},
+    {"CtrlHome", "\x1b[1;5H", true, KEY_DECODE_DONE, 6, ext(0x77)},
     // The editing block.
     {"Insert", "\x1b[2~", true, KEY_DECODE_DONE, 4, ext(SCAN_INSERT)},
     {"Delete", "\x1b[3~", true, KEY_DECODE_DONE, 4, ext(SCAN_DELETE)},
@@ -97,27 +103,101 @@ const DecodeCase k_cases[] = {
     {"F2Ss3", "\x1bOQ", true, KEY_DECODE_DONE, 3, ext(0x3C)},
     {"F3Ss3", "\x1bOR", true, KEY_DECODE_DONE, 3, ext(0x3D)},
     {"F4Ss3", "\x1bOS", true, KEY_DECODE_DONE, 3, ext(0x3E)},
-    {"ShiftF1Csi", "\x1b[1;2P", true, KEY_DECODE_DONE, 6, ext(0x3B)},
+    {"ShiftF1Csi", "\x1b[1;2P", true, KEY_DECODE_DONE, 6, ext(0x54)},
     {"F1Tilde", "\x1b[11~", true, KEY_DECODE_DONE, 5, ext(0x3B)},
     {"F5Tilde", "\x1b[15~", true, KEY_DECODE_DONE, 5, ext(0x3F)},
     {"F6Tilde", "\x1b[17~", true, KEY_DECODE_DONE, 5, ext(0x40)},
     {"F10Tilde", "\x1b[21~", true, KEY_DECODE_DONE, 5, ext(0x44)},
     {"F11Tilde", "\x1b[23~", true, KEY_DECODE_DONE, 5, ext(SCAN_F11)},
     {"F12Tilde", "\x1b[24~", true, KEY_DECODE_DONE, 5, ext(SCAN_F12)},
-    {"CtrlF5", "\x1b[15;5~", true, KEY_DECODE_DONE, 7, ext(0x3F)},
+    {"CtrlF5", "\x1b[15;5~", true, KEY_DECODE_DONE, 7, ext(0x62)},
     {"LinuxF1", "\x1b[[A", true, KEY_DECODE_DONE, 4, ext(0x3B)},
     {"LinuxF5", "\x1b[[E", true, KEY_DECODE_DONE, 4, ext(0x3F)},
     {"LinuxUnknownFunction", "\x1b[[Z", true, KEY_DECODE_DONE, 4, NONE},
     {"LinuxPrefixWaits", "\x1b[[", true, KEY_DECODE_NEED_MORE, 0, NONE},
     {"LinuxPrefixCutShort", "\x1b[[", false, KEY_DECODE_DONE, 3, NONE},
+    // Modifier keys in xterm's form give the PC keyboard's own codes.
+    {"CtrlF1", "\x1b[1;5P", true, KEY_DECODE_DONE, 6, ext(0x5E)},
+    {"AltF1", "\x1b[1;3P", true, KEY_DECODE_DONE, 6, ext(0x68)},
+    {"ShiftF3IsNoCursorReport", "\x1b[1;2R", true, KEY_DECODE_DONE, 6, ext(0x56)},
+    {"ShiftF5", "\x1b[15;2~", true, KEY_DECODE_DONE, 7, ext(0x58)},
+    {"AltF10", "\x1b[21;3~", true, KEY_DECODE_DONE, 7, ext(0x71)},
+    {"ShiftF11", "\x1b[23;2~", true, KEY_DECODE_DONE, 7, ext(0x87)},
+    {"ShiftF12", "\x1b[24;2~", true, KEY_DECODE_DONE, 7, ext(0x88)},
+    {"CtrlF11", "\x1b[23;5~", true, KEY_DECODE_DONE, 7, ext(0x89)},
+    {"CtrlF12", "\x1b[24;5~", true, KEY_DECODE_DONE, 7, ext(0x8A)},
+    {"AltF11", "\x1b[23;3~", true, KEY_DECODE_DONE, 7, ext(0x8B)},
+    {"AltF12", "\x1b[24;3~", true, KEY_DECODE_DONE, 7, ext(0x8C)},
+    {"CtrlLeft", "\x1b[1;5D", true, KEY_DECODE_DONE, 6, ext(0x73)},
+    {"CtrlRight", "\x1b[1;5C", true, KEY_DECODE_DONE, 6, ext(0x74)},
+    {"CtrlEnd", "\x1b[1;5F", true, KEY_DECODE_DONE, 6, ext(0x75)},
+    {"CtrlPageDown", "\x1b[6;5~", true, KEY_DECODE_DONE, 6, ext(0x76)},
+    {"CtrlPageUp", "\x1b[5;5~", true, KEY_DECODE_DONE, 6, ext(0x84)},
+    {"CtrlDown", "\x1b[1;5B", true, KEY_DECODE_DONE, 6, ext(0x91)},
+    {"CtrlInsert", "\x1b[2;5~", true, KEY_DECODE_DONE, 6, ext(0x92)},
+    {"CtrlDelete", "\x1b[3;5~", true, KEY_DECODE_DONE, 6, ext(0x93)},
+    {"AltHome", "\x1b[1;3H", true, KEY_DECODE_DONE, 6, ext(0x97)},
+    {"AltUp", "\x1b[1;3A", true, KEY_DECODE_DONE, 6, ext(0x98)},
+    {"AltPageUp", "\x1b[5;3~", true, KEY_DECODE_DONE, 6, ext(0x99)},
+    {"AltLeft", "\x1b[1;3D", true, KEY_DECODE_DONE, 6, ext(0x9B)},
+    {"AltRight", "\x1b[1;3C", true, KEY_DECODE_DONE, 6, ext(0x9D)},
+    {"AltEnd", "\x1b[1;3F", true, KEY_DECODE_DONE, 6, ext(0x9F)},
+    {"AltDown", "\x1b[1;3B", true, KEY_DECODE_DONE, 6, ext(0xA0)},
+    {"AltPageDown", "\x1b[6;3~", true, KEY_DECODE_DONE, 6, ext(0xA1)},
+    {"AltInsert", "\x1b[2;3~", true, KEY_DECODE_DONE, 6, ext(0xA2)},
+    {"AltDelete", "\x1b[3;3~", true, KEY_DECODE_DONE, 6, ext(0xA3)},
+    {"AltBeforeCtrl", "\x1b[1;7A", true, KEY_DECODE_DONE, 6, ext(0x98)},
+    {"CtrlBeforeShift", "\x1b[1;6P", true, KEY_DECODE_DONE, 6, ext(0x5E)},
+    {"MetaAsAlt", "\x1b[1;9A", true, KEY_DECODE_DONE, 6, ext(0x98)},
+    {"ShiftWithoutCodeIsPlain", "\x1b[1;2A", true, KEY_DECODE_DONE, 6, ext(SCAN_UP)},
+    {"AltOldApplicationForm", "\x1bO3P", true, KEY_DECODE_DONE, 4, ext(0x68)},
+    {"BackTab", "\x1b[Z", true, KEY_DECODE_DONE, 3, ext(0x0F)},
+    {"KeypadFive", "\x1b[E", true, KEY_DECODE_DONE, 3, ext(0x4C)},
+    {"KeypadFiveSs3", "\x1bOE", true, KEY_DECODE_DONE, 3, ext(0x4C)},
+    {"KeypadFiveLinux", "\x1b[G", true, KEY_DECODE_DONE, 3, ext(0x4C)},
+    {"CtrlKeypadFive", "\x1b[1;5E", true, KEY_DECODE_DONE, 6, ext(0x8F)},
+    // rxvt's modifier forms.
+    {"RxvtShiftUp", "\x1b[a", true, KEY_DECODE_DONE, 3, ext(SCAN_UP)},
+    {"RxvtShiftLeft", "\x1b[d", true, KEY_DECODE_DONE, 3, ext(SCAN_LEFT)},
+    {"RxvtCtrlUp", "\x1bOa", true, KEY_DECODE_DONE, 3, ext(0x8D)},
+    {"RxvtCtrlDown", "\x1bOb", true, KEY_DECODE_DONE, 3, ext(0x91)},
+    {"RxvtCtrlRight", "\x1bOc", true, KEY_DECODE_DONE, 3, ext(0x74)},
+    {"RxvtCtrlLeft", "\x1bOd", true, KEY_DECODE_DONE, 3, ext(0x73)},
+    {"RxvtShiftInsert", "\x1b[2$", true, KEY_DECODE_DONE, 4, ext(SCAN_INSERT)},
+    {"RxvtShiftDelete", "\x1b[3$", true, KEY_DECODE_DONE, 4, ext(SCAN_DELETE)},
+    {"RxvtCtrlHome", "\x1b[7^", true, KEY_DECODE_DONE, 4, ext(0x77)},
+    {"RxvtCtrlEnd", "\x1b[8^", true, KEY_DECODE_DONE, 4, ext(0x75)},
+    {"RxvtCtrlF1", "\x1b[11^", true, KEY_DECODE_DONE, 5, ext(0x5E)},
+    {"RxvtCtrlF5", "\x1b[15^", true, KEY_DECODE_DONE, 5, ext(0x62)},
+    {"RxvtShiftF11", "\x1b[23$", true, KEY_DECODE_DONE, 5, ext(0x87)},
+    {"RxvtCtrlF12", "\x1b[24^", true, KEY_DECODE_DONE, 5, ext(0x8A)},
+    {"RxvtCtrlShiftF1", "\x1b[11@", true, KEY_DECODE_DONE, 5, ext(0x5E)},
+    // The Linux console's Shift-F1 to Shift-F8.
+    {"LinuxShiftF1", "\x1b[25~", true, KEY_DECODE_DONE, 5, ext(0x54)},
+    {"LinuxShiftF2", "\x1b[26~", true, KEY_DECODE_DONE, 5, ext(0x55)},
+    {"LinuxShiftF3", "\x1b[28~", true, KEY_DECODE_DONE, 5, ext(0x56)},
+    {"LinuxShiftF4", "\x1b[29~", true, KEY_DECODE_DONE, 5, ext(0x57)},
+    {"LinuxShiftF5", "\x1b[31~", true, KEY_DECODE_DONE, 5, ext(0x58)},
+    {"LinuxShiftF6", "\x1b[32~", true, KEY_DECODE_DONE, 5, ext(0x59)},
+    {"LinuxShiftF7", "\x1b[33~", true, KEY_DECODE_DONE, 5, ext(0x5A)},
+    {"LinuxShiftF8", "\x1b[34~", true, KEY_DECODE_DONE, 5, ext(0x5B)},
+    // The keypad in application mode gives the keys printed on it.
+    {"KeypadEnter", "\x1bOM", true, KEY_DECODE_DONE, 3, "\r"},
+    {"Keypad0", "\x1bOp", true, KEY_DECODE_DONE, 3, "0"},
+    {"Keypad9", "\x1bOy", true, KEY_DECODE_DONE, 3, "9"},
+    {"KeypadTimes", "\x1bOj", true, KEY_DECODE_DONE, 3, "*"},
+    {"KeypadPlus", "\x1bOk", true, KEY_DECODE_DONE, 3, "+"},
+    {"KeypadComma", "\x1bOl", true, KEY_DECODE_DONE, 3, ","},
+    {"KeypadMinus", "\x1bOm", true, KEY_DECODE_DONE, 3, "-"},
+    {"KeypadPoint", "\x1bOn", true, KEY_DECODE_DONE, 3, "."},
+    {"KeypadSlash", "\x1bOo", true, KEY_DECODE_DONE, 3, "/"},
+    {"KeypadEquals", "\x1bOX", true, KEY_DECODE_DONE, 3, "="},
     // Sequences that name no key we know are swallowed whole.
     {"GapInTildeNumbers", "\x1b[16~", true, KEY_DECODE_DONE, 5, NONE},
     {"TildeWithoutNumber", "\x1b[~", true, KEY_DECODE_DONE, 3, NONE},
-    {"BackTab", "\x1b[Z", true, KEY_DECODE_DONE, 3, NONE},
-    {"KeypadFive", "\x1b[E", true, KEY_DECODE_DONE, 3, NONE},
-    {"PrivateMarker", "\x1b[?1;2c", true, KEY_DECODE_DONE, 7, NONE},
+            {"PrivateMarker", "\x1b[?1;2c", true, KEY_DECODE_DONE, 7, NONE},
     {"Intermediate", "\x1b[1 q", true, KEY_DECODE_DONE, 5, NONE},
-    {"UnknownSs3", "\x1bOM", true, KEY_DECODE_DONE, 3, NONE},
+    {"UnknownSs3", "\x1bOz", true, KEY_DECODE_DONE, 3, NONE},
     {"LargeNumber", "\x1b[99999999999~", true, KEY_DECODE_DONE, 14, NONE},
     {"UnknownThenKey", "\x1b[99~a", true, KEY_DECODE_DONE, 5, NONE},
     // Broken and unfinished sequences.
@@ -173,47 +253,100 @@ TEST(KeyDecode, SettlesOnAnyTwoBytes) {
     }
 }
 
-struct ReportCase {
+// Bytes that arrive in one read: Esc and a key are that key with Alt, as the
+// PC keyboard BIOS gives it; CR LF is one Enter.
+struct TogetherCase {
     const char* name;
     std::string bytes;
+    size_t together;
+    bool more;
     int status;
-    size_t offset;
-    size_t size;
-    int row;
-    int column;
+    size_t consumed;
+    std::string keys;
 };
 
-void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TogetherCase& c, std::ostream* os) { *os << c.name; }
 
-const ReportCase k_reports[] = {
-    {"Alone", "\x1b[12;34R", 0, 0, 8, 12, 34},
-    {"AfterTypeAhead", "ab\x1b[A\x1b[3;1R", 0, 5, 6, 3, 1},
-    {"BeforeTypeAhead", "\x1b[40;100Rxyz", 0, 0, 9, 40, 100},
-    {"Unfinished", "\x1b[12;3", 1, 0, 0, 0, 0},
-    {"KeyIsNoReport", "\x1b[15~", 1, 0, 0, 0, 0},
-    {"MissingColumn", "\x1b[1;R", 1, 0, 0, 0, 0},
-    {"BrokenThenGood", "\x1b[1;\x1b[2;5R", 0, 4, 6, 2, 5},
-    {"Empty", "", 1, 0, 0, 0, 0},
+const TogetherCase k_together[] = {
+    {"AltQ", "\x1bq", 2, true, KEY_DECODE_DONE, 2, ext(0x10)},
+    {"AltShiftQ", "\x1bQ", 2, true, KEY_DECODE_DONE, 2, ext(0x10)},
+    {"AltP", "\x1bp", 2, true, KEY_DECODE_DONE, 2, ext(0x19)},
+    {"AltA", "\x1b" "a", 2, true, KEY_DECODE_DONE, 2, ext(0x1E)},
+    {"AltL", "\x1bl", 2, true, KEY_DECODE_DONE, 2, ext(0x26)},
+    {"AltZ", "\x1bz", 2, true, KEY_DECODE_DONE, 2, ext(0x2C)},
+    {"AltM", "\x1bm", 2, true, KEY_DECODE_DONE, 2, ext(0x32)},
+    {"Alt1", "\x1b" "1", 2, true, KEY_DECODE_DONE, 2, ext(0x78)},
+    {"Alt2", "\x1b" "2", 2, true, KEY_DECODE_DONE, 2, ext(0x79)},
+    {"Alt9", "\x1b" "9", 2, true, KEY_DECODE_DONE, 2, ext(0x80)},
+    {"Alt0", "\x1b" "0", 2, true, KEY_DECODE_DONE, 2, ext(0x81)},
+    {"AltMinus", "\x1b-", 2, true, KEY_DECODE_DONE, 2, ext(0x82)},
+    {"AltEquals", "\x1b=", 2, true, KEY_DECODE_DONE, 2, ext(0x83)},
+    {"AltBackspaceDel", "\x1b\x7f", 2, true, KEY_DECODE_DONE, 2, ext(0x0E)},
+    {"AltBackspaceCtrlH", "\x1b\b", 2, true, KEY_DECODE_DONE, 2, ext(0x0E)},
+    {"AltEnter", "\x1b\r", 2, true, KEY_DECODE_DONE, 2, ext(0x1C)},
+    {"AltEnterNewlineMode", "\x1b\r\n", 3, true, KEY_DECODE_DONE, 3, ext(0x1C)},
+    {"AltWithoutCodeGivesNoKey", "\x1b;", 2, true, KEY_DECODE_DONE, 2, NONE},
+    {"AltO", "\x1bO", 2, false, KEY_DECODE_DONE, 2, ext(0x18)},
+    {"AltOMayStartASequence", "\x1bO", 2, true, KEY_DECODE_NEED_MORE, 0, NONE},
+    {"AltBracketGivesNoKey", "\x1b[", 2, false, KEY_DECODE_DONE, 2, NONE},
+    {"AltKeyThenMore", "\x1bxy", 3, true, KEY_DECODE_DONE, 2, ext(0x2D)},
+    {"EscEscStaysTwoEscs", "\x1b\x1b", 2, true, KEY_DECODE_DONE, 1, "\x1b"},
+    {"EscThenKeyInAnotherRead", "\x1bx", 1, true, KEY_DECODE_DONE, 1, "\x1b"},
+    {"SequenceInOneRead", "\x1b[A", 3, true, KEY_DECODE_DONE, 3, ext(SCAN_UP)},
+    {"CrLfIsOneEnter", "\r\n", 2, true, KEY_DECODE_DONE, 2, "\r"},
+    {"CrThenLfApartIsTwo", "\r\n", 1, true, KEY_DECODE_DONE, 1, "\r"},
+    {"CrCrIsTwo", "\r\r", 2, true, KEY_DECODE_DONE, 1, "\r"},
 };
 
-class Report : public testing::TestWithParam<ReportCase> {};
+class Together : public testing::TestWithParam<TogetherCase> {};
 
-TEST_P(Report, IsFoundInInput) {
-    const ReportCase& c = GetParam();
-    std::vector<unsigned char> bytes(c.bytes.begin(), c.bytes.end());
-    size_t offset = 0, size = 0;
-    int row = 0, column = 0;
-    EXPECT_EQ(find_cursor_report(bytes.data(), bytes.size(), &offset, &size, &row, &column),
-              c.status);
-    EXPECT_EQ(offset, c.offset);
-    EXPECT_EQ(size, c.size);
-    EXPECT_EQ(row, c.row);
-    EXPECT_EQ(column, c.column);
+TEST_P(Together, ConsumesAndProduces) {
+    const TogetherCase& c = GetParam();
+    KeyDecode d{};
+    EXPECT_EQ(decode(c.bytes, c.more, &d, c.together), c.status);
+    EXPECT_EQ(d.consumed, c.consumed);
+    EXPECT_EQ(keys_of(d), c.keys);
 }
 
-INSTANTIATE_TEST_SUITE_P(CursorReports, Report, testing::ValuesIn(k_reports),
-                         [](const testing::TestParamInfo<ReportCase>& case_info) {
+INSTANTIATE_TEST_SUITE_P(OneRead, Together, testing::ValuesIn(k_together),
+                         [](const testing::TestParamInfo<TogetherCase>& case_info) {
                              return std::string(case_info.param.name);
                          });
+
+// Every printable byte with Esc in one read gives its Alt code or nothing,
+// and never Esc.
+TEST(KeyDecode, EscWithAPrintableInOneReadIsNeverEsc) {
+    for (int b = 0x20; b < 0x7F; ++b) {
+        if (b == '[' || b == 'O') continue;
+        std::string bytes{'\x1b', static_cast<char>(b)};
+        KeyDecode d{};
+        ASSERT_EQ(decode(bytes, true, &d, 2), KEY_DECODE_DONE) << b;
+        EXPECT_EQ(d.consumed, 2u) << b;
+        EXPECT_TRUE(d.count == 0 || (d.count == 2 && d.keys[0] == 0)) << b;
+    }
+}
+
+// The README's table of extended keys is this program's key table.
+std::string hex_or_dash(unsigned char code) {
+    if (code == NO_CODE) return "-";
+    char text[8];
+    (void)std::snprintf(text, sizeof text, "%02Xh", code);
+    return text;
+}
+
+TEST(KeyTable, ReadmeShowsIt) {
+    std::ifstream in(DRIVETAB_README);
+    ASSERT_TRUE(in) << DRIVETAB_README;
+    std::stringstream readme;
+    readme << in.rdbuf();
+    std::string table = "| Key | 00h, then | with Shift | with Ctrl | with Alt |\n|---|---|---|---|---|\n";
+    for (size_t i = 0; i < KEY_ROW_COUNT; ++i) {
+        const KeyRow& r = k_key_rows[i];
+        table += "| " + std::string(r.name) + " | " + hex_or_dash(r.plain) + " | " +
+                 hex_or_dash(r.shift) + " | " + hex_or_dash(r.ctrl) + " | " + hex_or_dash(r.alt) +
+                 " |\n";
+    }
+    EXPECT_NE(readme.str().find(table), std::string::npos) << "README should hold:\n" << table;
+}
 
 }  // namespace

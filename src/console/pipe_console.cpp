@@ -18,25 +18,12 @@ int pipe_read_key() {
     }
 }
 
-void pipe_cursor_position(int* column, int* row) {
-    *column = stdout_column();
-    *row = 1;
-}
-
-// Without a terminal to ask, only moves left on the current line are
-// possible, made with backspaces.
-void pipe_move_cursor(int column, int /*row*/) {
-    int current = stdout_column();
-    if (column < 1) return;
-    for (; current > column; --current) stdout_write("\b", 1);
-}
-
 void pipe_exit(int status) { std::exit(status); }
 
-// Keys through a pipe are no keyboard to watch during a wait; Ctrl-C on a
+// No width is known through a pipe, so erasing is BS, blank, BS. Keys
+// through a pipe are no keyboard to watch during a wait; Ctrl-C on a
 // terminal still reaches the program as SIGINT then.
-const ConsoleOps k_pipe_ops = {pipe_read_key,    stdout_write, pipe_cursor_position,
-                               pipe_move_cursor, pipe_exit,    nullptr};
+const ConsoleOps k_pipe_ops = {pipe_read_key, stdout_write, stdout_erase_back, pipe_exit, nullptr};
 
 }  // namespace
 

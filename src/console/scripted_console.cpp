@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 
+#include "console/column_tracker.h"
 #include "console/console.h"
 
 namespace {
@@ -12,7 +13,7 @@ struct Script {
     const std::string* keys;
     size_t next;
     std::string* output;
-    int column;
+    ColumnTracker tracker;
     std::jmp_buf exit_point;
 };
 
@@ -25,37 +26,29 @@ int script_read_key() {
 
 void script_write(const char* text, size_t length) {
     g_script->output->append(text, length);
-    for (size_t i = 0; i < length; ++i) {
-        char c = text[i];
-        if (c == '\n' || c == '\r')
-            g_script->column = 1;
-        else if (c == '\b')
-            g_script->column = g_script->column > 1 ? g_script->column - 1 : 1;
-        else if (c != '\a')
-            ++g_script->column;
+    column_tracker_advance(&g_script->tracker, text, length);
+}
+
+void script_erase_back(int columns) {
+    for (int i = 0; i < columns; ++i) {
+        char bytes[COLUMN_ERASE_MAX];
+        size_t n = column_tracker_erase(&g_script->tracker, bytes);
+        if (n == 0) return;
+        g_script->output->append(bytes, n);
     }
-}
-
-void script_cursor_position(int* column, int* row) {
-    *column = g_script->column;
-    *row = 1;
-}
-
-void script_move_cursor(int column, int /*row*/) {
-    if (column < 1) return;
-    while (g_script->column > column) script_write("\b", 1);
 }
 
 void script_exit(int status) { std::longjmp(g_script->exit_point, status + 1); }
 
-const ConsoleOps k_script_ops = {script_read_key,    script_write, script_cursor_position,
-                                 script_move_cursor, script_exit,  nullptr};
+const ConsoleOps k_script_ops = {script_read_key, script_write, script_erase_back, script_exit,
+                                 nullptr};
 
 }  // namespace
 
 int scripted_console_run(const std::string& keys, void (*body)(void*), void* context,
-                         std::string* output) {
-    Script script{&keys, 0, output, 1, {}};
+                         std::string* output, int width) {
+    Script script{&keys, 0, output, {}, {}};
+    column_tracker_reset(&script.tracker, width);
     Script* saved = g_script;
     g_script = &script;
     console_use(&k_script_ops);

@@ -8,15 +8,18 @@
 
 // Runs body(context) with keys as the keyboard. Returns the exit status the
 // program asked for, or -1 when body returned by itself. output receives
-// every byte written, exactly as written.
+// every byte written, exactly as written. width is the screen's width in
+// columns for erasing (0: none, as through a pipe).
 int scripted_console_run(const std::string& keys, void (*body)(void*), void* context,
-                         std::string* output);
+                         std::string* output, int width = 0);
 
 // The same for any callable, so a test can state its call as a lambda with
 // captures: scripted_console_call(keys, [&] { result = f(x); }, &output).
 template <typename Body>
-int scripted_console_call(const std::string& keys, Body&& body, std::string* output) {
+int scripted_console_call(const std::string& keys, Body&& body, std::string* output,
+                          int width = 0) {
     using Callable = std::remove_reference_t<Body>;
     return scripted_console_run(
-        keys, [](void* context) { (*static_cast<Callable*>(context))(); }, &body, output);
+        keys, [](void* context) { (*static_cast<Callable*>(context))(); }, &body, output,
+        width);
 }

@@ -3,12 +3,13 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "console/column_tracker.h"
 #include "console/output_signals.h"
 
 namespace {
 
 bool g_translate = false;
-int g_column = 1;
+ColumnTracker g_tracker{0, 1, false, 0};
 
 void write_all(const char* data, size_t length) {
     while (length > 0) {
@@ -23,32 +24,17 @@ void write_all(const char* data, size_t length) {
     }
 }
 
-void track(const char* text, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        // Nearly every byte is printable: one test for those.
-        if (c >= ' ') {
-            ++g_column;
-            continue;
-        }
-        if (c == '\n' || c == '\r')
-            g_column = 1;
-        else if (c == '\b')
-            g_column = g_column > 1 ? g_column - 1 : 1;
-        else if (c != '\a')
-            ++g_column;
-    }
-}
-
 }  // namespace
 
 void stdout_writer_init() {
     g_translate = ::isatty(STDOUT_FILENO) == 1;
-    g_column = 1;
+    column_tracker_reset(&g_tracker, 0);
 }
 
+void stdout_writer_set_width(int width) { column_tracker_set_width(&g_tracker, width); }
+
 void stdout_write(const char* text, size_t length) {
-    track(text, length);
+    column_tracker_advance(&g_tracker, text, length);
     if (!g_translate) {
         write_all(text, length);
         return;
@@ -64,4 +50,11 @@ void stdout_write(const char* text, size_t length) {
     write_all(text + start, length - start);
 }
 
-int stdout_column() { return g_column; }
+void stdout_erase_back(int columns) {
+    for (int i = 0; i < columns; ++i) {
+        char bytes[COLUMN_ERASE_MAX];
+        size_t n = column_tracker_erase(&g_tracker, bytes);
+        if (n == 0) return;
+        write_all(bytes, n);
+    }
+}

@@ -1,12 +1,15 @@
 // Writing the program's text to standard output, shown at once. On a
 // terminal the code-page-437 square (FEh) becomes its UTF-8 form; elsewhere
-// bytes go out as they are. The column is tracked for backends that cannot
-// ask the terminal where the cursor is.
+// bytes go out as they are. The cursor's column is followed as the text goes
+// out, so the last characters can be erased without asking the terminal.
 #pragma once
 
 #include <cstddef>
 
 void stdout_writer_init();
+// Width of the screen in columns; 0 (the start) for none known.
+void stdout_writer_set_width(int width);
 void stdout_write(const char* text, size_t length);
-// Column of the next byte written, counted from 1.
-int stdout_column();
+// Blanks the last columns characters written and leaves the cursor on the
+// first of them.
+void stdout_erase_back(int columns);

@@ -11,17 +11,16 @@
 
 namespace {
 
-// How long the bytes of one key sequence may lie apart; a lone Esc is known
-// only once this passes with nothing after it.
-constexpr int SEQUENCE_WAIT_MS = 50;
+// How long the rest of a key sequence is awaited after its last byte: long
+// enough for a slow link, short enough that a lone Esc acts at once.
+constexpr int SEQUENCE_WAIT_MS = 100;
 
-// Room for a whole key sequence (KEY_SEQUENCE_MAX) and keys typed ahead
-// while waiting for a cursor report.
+// Room for a whole key sequence (KEY_SEQUENCE_MAX) and keys typed ahead.
 unsigned char g_pending[256];
+bool g_read_start[256];  // the byte at this place was the first of a read
 size_t g_length = 0;
-int g_scan_code = -1;         // second code of an extended key, still to deliver
-bool g_ended = false;         // end of input or a read error seen
-int g_late_reports = 0;       // cursor queries whose reply did not come in time
+int g_scan_code = -1;    // second code of an extended key, still to deliver
+bool g_ended = false;    // end of input or a read error seen
 
 long long now_ms() {
     struct timespec t;
@@ -29,9 +28,17 @@ long long now_ms() {
     return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-void drop_front(size_t offset, size_t count) {
-    std::memmove(g_pending + offset, g_pending + offset + count, g_length - offset - count);
+void drop_front(size_t count) {
+    std::memmove(g_pending, g_pending + count, g_length - count);
+    std::memmove(g_read_start, g_read_start + count, (g_length - count) * sizeof g_read_start[0]);
     g_length -= count;
+}
+
+// How many bytes at the front came in the same read as the first.
+size_t together() {
+    size_t n = g_length > 0 ? 1 : 0;
+    while (n < g_length && !g_read_start[n]) ++n;
+    return n;
 }
 
 // Reads what has arrived, waiting up to timeout_ms (-1: as long as it
@@ -54,6 +61,8 @@ int fill(int timeout_ms) {
         if (ready > 0) {
             ssize_t n = ::read(STDIN_FILENO, g_pending + g_length, sizeof g_pending - g_length);
             if (n > 0) {
+                g_read_start[g_length] = true;
+                for (size_t i = 1; i < static_cast<size_t>(n); ++i) g_read_start[g_length + i] = false;
                 g_length += static_cast<size_t>(n);
                 return 1;
             }
@@ -62,17 +71,6 @@ int fill(int timeout_ms) {
         // Hung up, end of input, or a failed read or poll: no key will come.
         g_ended = true;
         return -1;
-    }
-}
-
-// A reply that missed its query's wait would otherwise read as keys.
-void drop_late_reports() {
-    size_t offset = 0, size = 0;
-    int row = 0, column = 0;
-    while (g_late_reports > 0 &&
-           find_cursor_report(g_pending, g_length, &offset, &size, &row, &column) == 0) {
-        drop_front(offset, size);
-        --g_late_reports;
     }
 }
 
@@ -86,10 +84,10 @@ int terminal_read_key() {
     }
     bool waited = false;  // the wait for the rest of a sequence has run out
     for (;;) {
-        drop_late_reports();
         KeyDecode key{};
-        if (key_decode(g_pending, g_length, !g_ended && !waited, &key) == KEY_DECODE_DONE) {
-            drop_front(0, key.consumed);
+        if (key_decode(g_pending, g_length, together(), !g_ended && !waited, &key) ==
+            KEY_DECODE_DONE) {
+            drop_front(key.consumed);
             waited = false;
             if (key.count == 0) continue;  // an unknown sequence, swallowed
             if (key.count == 2) g_scan_code = key.keys[1];
@@ -99,26 +97,6 @@ int terminal_read_key() {
             if (fill(-1) < 0) return -1;
         } else if (fill(SEQUENCE_WAIT_MS) == 0) {
             waited = true;
-        }
-    }
-}
-
-int terminal_await_cursor_report(int timeout_ms, int* row, int* column) {
-    long long deadline = now_ms() + timeout_ms;
-    for (;;) {
-        size_t offset = 0, size = 0;
-        if (find_cursor_report(g_pending, g_length, &offset, &size, row, column) == 0) {
-            drop_front(offset, size);
-            if (g_late_reports == 0) return 0;
-            --g_late_reports;  // that was the answer to an earlier query
-            continue;
-        }
-        long long left = deadline - now_ms();
-        int got = left > 0 ? fill(static_cast<int>(left)) : 0;
-        if (got < 0) return 1;
-        if (got == 0) {
-            ++g_late_reports;
-            return 1;
         }
     }
 }

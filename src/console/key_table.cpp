@@ -1,0 +1,71 @@
+#include "console/key_table.h"
+
+const KeyRow k_key_rows[] = {
+    // name       finals tilde     shift rxvt linux plain shift ctrl  alt
+    {"Up",        "A",   {0, 0},   0,    'a', 0,    0x48, 0,    0x8D, 0x98},
+    {"Down",      "B",   {0, 0},   0,    'b', 0,    0x50, 0,    0x91, 0xA0},
+    {"Right",     "C",   {0, 0},   0,    'c', 0,    0x4D, 0,    0x74, 0x9D},
+    {"Left",      "D",   {0, 0},   0,    'd', 0,    0x4B, 0,    0x73, 0x9B},
+    {"Home",      "H",   {1, 7},   0,    0,   0,    0x47, 0,    0x77, 0x97},
+    {"End",       "F",   {4, 8},   0,    0,   0,    0x4F, 0,    0x75, 0x9F},
+    {"PgUp",      "",    {5, 0},   0,    0,   0,    0x49, 0,    0x84, 0x99},
+    {"PgDn",      "",    {6, 0},   0,    0,   0,    0x51, 0,    0x76, 0xA1},
+    {"Insert",    "",    {2, 0},   0,    0,   0,    0x52, 0,    0x92, 0xA2},
+    {"Delete",    "",    {3, 0},   0,    0,   0,    0x53, 0,    0x93, 0xA3},
+    {"Keypad 5",  "EG",  {0, 0},   0,    0,   0,    0x4C, 0,    0x8F, 0},
+    {"F1",        "P",   {11, 0},  25,   0,   'A',  0x3B, 0x54, 0x5E, 0x68},
+    {"F2",        "Q",   {12, 0},  26,   0,   'B',  0x3C, 0x55, 0x5F, 0x69},
+    {"F3",        "R",   {13, 0},  28,   0,   'C',  0x3D, 0x56, 0x60, 0x6A},
+    {"F4",        "S",   {14, 0},  29,   0,   'D',  0x3E, 0x57, 0x61, 0x6B},
+    {"F5",        "",    {15, 0},  31,   0,   'E',  0x3F, 0x58, 0x62, 0x6C},
+    {"F6",        "",    {17, 0},  32,   0,   0,    0x40, 0x59, 0x63, 0x6D},
+    {"F7",        "",    {18, 0},  33,   0,   0,    0x41, 0x5A, 0x64, 0x6E},
+    {"F8",        "",    {19, 0},  34,   0,   0,    0x42, 0x5B, 0x65, 0x6F},
+    {"F9",        "",    {20, 0},  0,    0,   0,    0x43, 0x5C, 0x66, 0x70},
+    {"F10",       "",    {21, 0},  0,    0,   0,    0x44, 0x5D, 0x67, 0x71},
+    {"F11",       "",    {23, 0},  0,    0,   0,    0x85, 0x87, 0x89, 0x8B},
+    {"F12",       "",    {24, 0},  0,    0,   0,    0x86, 0x88, 0x8A, 0x8C},
+    {"Shift+Tab", "Z",   {0, 0},   0,    0,   0,    0x0F, 0,    0,    0},
+};
+const size_t KEY_ROW_COUNT = sizeof k_key_rows / sizeof k_key_rows[0];
+
+const KeypadRow k_keypad_rows[] = {
+    {'M', '\r'}, {'X', '='}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'},
+    {'o', '/'},  {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'},
+    {'v', '6'},  {'w', '7'}, {'x', '8'}, {'y', '9'},
+};
+const size_t KEYPAD_ROW_COUNT = sizeof k_keypad_rows / sizeof k_keypad_rows[0];
+
+namespace {
+
+// The three letter rows of the PC keyboard and their first scan codes.
+struct LetterRow {
+    const char* letters;
+    unsigned char first;
+};
+const LetterRow k_letter_rows[] = {{"qwertyuiop", 0x10}, {"asdfghjkl", 0x1E}, {"zxcvbnm", 0x2C}};
+
+}  // namespace
+
+unsigned char alt_scan_code(unsigned char byte) {
+    unsigned char c = byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+    for (const LetterRow& row : k_letter_rows)
+        for (int i = 0; row.letters[i] != '\0'; ++i)
+            if (static_cast<unsigned char>(row.letters[i]) == c) return static_cast<unsigned char>(row.first + i);
+    if (c >= '1' && c <= '9') return static_cast<unsigned char>(0x78 + (c - '1'));
+    switch (c) {
+        case '0': return 0x81;
+        case '-': return 0x82;
+        case '=': return 0x83;
+        case 0x08: case 0x7F: return 0x0E;  // Backspace
+        case '\r': case '\n': return 0x1C;  // Enter
+        default: return NO_CODE;
+    }
+}
+
+unsigned char key_row_scan(const KeyRow& row, int modifiers) {
+    if ((modifiers & (MOD_ALT | MOD_META)) != 0 && row.alt != NO_CODE) return row.alt;
+    if ((modifiers & MOD_CTRL) != 0 && row.ctrl != NO_CODE) return row.ctrl;
+    if ((modifiers & MOD_SHIFT) != 0 && row.shift != NO_CODE) return row.shift;
+    return row.plain;
+}
