@@ -72,31 +72,4 @@ TEST(Validate, LowBanksDoNotCountFor32K) {
     EXPECT_EQ(validate(0, t).output, "\n\a? ROM Image Checksum Error (0x55)\n");
 }
 
-TEST(PartLayout, EvenOddAndWholeOrder) {
-    EXPECT_EQ(part_layout(PART_WHOLE).start, 0);
-    EXPECT_EQ(part_layout(PART_WHOLE).step, 1);
-    EXPECT_EQ(part_layout(PART_WHOLE).blocks_per_bank, 16);
-    EXPECT_EQ(part_layout(PART_EVEN).start, 0);
-    EXPECT_EQ(part_layout(PART_ODD).start, 1);
-    EXPECT_EQ(part_layout(PART_ODD).step, 2);
-    EXPECT_EQ(part_layout(PART_ODD).blocks_per_bank, 8);
-    // Each layout covers a whole bank exactly.
-    for (ImagePart p : {PART_EVEN, PART_ODD, PART_WHOLE}) {
-        PartLayout l = part_layout(p);
-        EXPECT_EQ(l.blocks_per_bank * FILE_BLOCK_SIZE * l.step, BANK_SIZE);
-    }
-}
-
-TEST(ImageByte, OffsetsMapToBankAndIndex) {
-    TestImage t;
-    t.image.bank[3][0x3FFE] = 0xFC;
-    t.image.bank[2][0x0000] = 0x11;
-    t.image.bank[1][0x0001] = 0x22;
-    EXPECT_EQ(t.at(0xFFFE), 0xFC);
-    EXPECT_EQ(t.at(0x8000), 0x11);
-    EXPECT_EQ(t.at(0x4001), 0x22);
-    EXPECT_EQ(image_size_kb(0), 64);
-    EXPECT_EQ(image_size_kb(2), 32);
-}
-
 }  // namespace

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/entry.h"
 #include "console/physmem.h"
+#include "image/bank_walk.h"
 #include "image/checksum.h"
 
 namespace {
@@ -57,32 +58,22 @@ int load_image_file(int first_bank, RomImage& image, ImagePart part, const char*
         console_printf("\n\a? '%s' Not Found\n", name);
         return 1;
     }
-    PartLayout layout = part_layout(part);
     uint8_t block[FILE_BLOCK_SIZE];
-    for (int b = first_bank; b < BANK_COUNT; ++b) {
-        int index = layout.start;
-        for (int k = 0; k < layout.blocks_per_bank; ++k) {
-            long got = read_block(fd, block, sizeof block);
-            if (got < 0) {
-                console_printf("\n\a? '%s' Read Error\n", name);
-                ::close(fd);
-                return 1;
-            }
-            if (got < FILE_BLOCK_SIZE) {
-                console_printf("\n\a? File '%s' Too Short\n", name);
-                ::close(fd);
-                return 1;
-            }
-            // A whole file fills the bank in order, so a block is one copy.
-            // Blocks still pass through block: a short one must not be stored.
-            uint8_t* bank = image.bank[b];
-            if (layout.step == 1) {
-                std::memcpy(bank + index, block, FILE_BLOCK_SIZE);
-                index += FILE_BLOCK_SIZE;
-            } else {
-                for (int i = 0; i < FILE_BLOCK_SIZE; ++i, index += layout.step) bank[index] = block[i];
-            }
+    int length = part_length(first_bank, part);
+    for (int position = 0; position < length; position += FILE_BLOCK_SIZE) {
+        long got = read_block(fd, block, sizeof block);
+        if (got < 0) {
+            console_printf("\n\a? '%s' Read Error\n", name);
+            ::close(fd);
+            return 1;
         }
+        if (got < FILE_BLOCK_SIZE) {
+            console_printf("\n\a? File '%s' Too Short\n", name);
+            ::close(fd);
+            return 1;
+        }
+        // Read into block first: a short block must not be stored.
+        scatter_part(image, first_bank, part, position, block, FILE_BLOCK_SIZE);
     }
     ::close(fd);
     return 0;
