@@ -100,7 +100,7 @@ void write_fixture(const std::string& path) {
     unsigned sum = 0;
     for (int o = 0; o < 0xFFFF; ++o) sum += image[static_cast<size_t>(o)];
     image[0xFFFF] = static_cast<uint8_t>((0x100 - (sum & 0xFF)) & 0xFF);
-    write_sample_file(path, 0, image.data(), 2);
+    write_sample_file(path, 0, image.data(), PART_WHOLE);
 }
 
 // Keys after a good load of file; the output between the edit menu shown
