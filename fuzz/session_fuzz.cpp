@@ -59,7 +59,6 @@ void reset_dir() {
     if (DIR* d = opendir(".")) {
         while (dirent* e = readdir(d)) {
             if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            // Whatever the program left beside the fixed files goes.
             if (!is_fixed(e->d_name)) (void)std::remove(e->d_name);
         }
         closedir(d);
