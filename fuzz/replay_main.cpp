@@ -30,7 +30,7 @@ int replay_folder(const std::string& folder) {
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
         std::printf("%s\n", path.c_str());
-        std::fflush(stdout);
+        (void)std::fflush(stdout);
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     }
     return static_cast<int>(names.size());
@@ -43,13 +43,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         int count = replay_folder(argv[i]);
         if (count < 0) {
-            std::fprintf(stderr, "cannot read the corpus folder %s\n", argv[i]);
+            (void)std::fprintf(stderr, "cannot read the corpus folder %s\n", argv[i]);
             return 1;
         }
         total += count;
     }
     if (total == 0) {
-        std::fprintf(stderr, "no inputs to replay\n");
+        (void)std::fprintf(stderr, "no inputs to replay\n");
         return 1;
     }
     std::printf("%d inputs replayed\n", total);

@@ -56,7 +56,8 @@ void make_sample_image(int first_bank, uint8_t* image) {
 std::string sample_part_bytes(const uint8_t* image, int first_bank, ImagePart part) {
     // The banks of a flat image; gather_part only reads through them.
     auto* flat = const_cast<uint8_t*>(image);
-    RomImage banks{{flat, flat + BANK_SIZE, flat + 2 * BANK_SIZE, flat + 3 * BANK_SIZE}};
+    RomImage banks{};
+    for (int b = 0; b < BANK_COUNT; ++b) banks.bank[b] = flat + static_cast<ptrdiff_t>(b) * BANK_SIZE;
     int length = part_length(first_bank, part);
     std::string bytes(static_cast<size_t>(length), '\0');
     auto* into = reinterpret_cast<uint8_t*>(bytes.data());

@@ -31,8 +31,8 @@ Piece piece_at(int first_bank, ImagePart part, int position, int length) {
 // count bytes of one half out of the byte pairs from pairs on: lane 0 of
 // each pair for the even half, lane 1 for the odd. Two vectors of pairs
 // give one vector of the half.
-void take_half(const uint8_t* pairs, ImagePart part, uint8_t* to, int count) {
-    int i = 0;
+void take_half(const uint8_t* pairs, ImagePart part, uint8_t* to, size_t count) {
+    size_t i = 0;
     if (part == PART_EVEN) {
         for (; i + BYTE_VECTOR_SIZE <= count; i += BYTE_VECTOR_SIZE) {
             ByteVector a = load_bytes(pairs + 2 * i);
@@ -48,18 +48,18 @@ void take_half(const uint8_t* pairs, ImagePart part, uint8_t* to, int count) {
                                                         21, 23, 25, 27, 29, 31));
         }
     }
-    int lane = part == PART_ODD ? 1 : 0;
+    size_t lane = part == PART_ODD ? 1 : 0;
     for (; i < count; ++i) to[i] = pairs[2 * i + lane];
 }
 
 // The reverse: count bytes of one half into lane 0 or 1 of the pairs, the
 // other lane kept. Each byte of the half is doubled into both lanes of its
 // pair, and a mask takes the lane wanted from it and the other from the bank.
-void put_half(uint8_t* pairs, ImagePart part, const uint8_t* from, int count) {
+void put_half(uint8_t* pairs, ImagePart part, const uint8_t* from, size_t count) {
     const ByteVector even_lanes = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0,
                                    0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
     const ByteVector take = part == PART_EVEN ? even_lanes : ~even_lanes;
-    int i = 0;
+    size_t i = 0;
     for (; i + BYTE_VECTOR_SIZE <= count; i += BYTE_VECTOR_SIZE) {
         ByteVector v = load_bytes(from + i);
         uint8_t* at = pairs + 2 * i;
@@ -67,7 +67,7 @@ void put_half(uint8_t* pairs, ImagePart part, const uint8_t* from, int count) {
         store_bytes(at, (load_bytes(at) & ~take) | (interleave_low(v, v) & take));
         store_bytes(next, (load_bytes(next) & ~take) | (interleave_high(v, v) & take));
     }
-    int lane = part == PART_ODD ? 1 : 0;
+    size_t lane = part == PART_ODD ? 1 : 0;
     for (; i < count; ++i) pairs[2 * i + lane] = from[i];
 }
 
@@ -83,7 +83,7 @@ const uint8_t* gather_part(const RomImage& image, int first_bank, ImagePart part
         Piece piece = piece_at(first_bank, part, position + done, length - done);
         const uint8_t* from = image.bank[piece.bank] + piece.index;
         if (part != PART_WHOLE)
-            take_half(from, part, scratch + done, piece.count);
+            take_half(from, part, scratch + done, static_cast<size_t>(piece.count));
         else if (piece.count == length)
             return from;
         else
@@ -101,7 +101,7 @@ void scatter_part(RomImage& image, int first_bank, ImagePart part, int position,
         if (part == PART_WHOLE)
             std::memcpy(to, bytes + done, piece.count);
         else
-            put_half(to, part, bytes + done, piece.count);
+            put_half(to, part, bytes + done, static_cast<size_t>(piece.count));
         done += piece.count;
     }
 }

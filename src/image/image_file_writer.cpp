@@ -65,19 +65,19 @@ void put_hex_digits(char* p, ByteVector bytes) {
 // four such rounds leave one sum of each row, in the lane whose index is
 // the row's taken in reverse bit order, so the rows go in in that order.
 ByteVector row_sums(const ByteVector rows[HEX_RECORD_BYTES]) {
-    constexpr int REVERSED[HEX_RECORD_BYTES] = {0, 8, 4, 12, 2, 10, 6, 14,
+    constexpr size_t REVERSED[HEX_RECORD_BYTES] = {0, 8, 4, 12, 2, 10, 6, 14,
                                                 1, 9, 5, 13, 3, 11, 7, 15};
     ByteVector sums[HEX_RECORD_BYTES];
 #pragma GCC unroll 16
-    for (int k = 0; k < HEX_RECORD_BYTES / 2; ++k) {
+    for (size_t k = 0; k < HEX_RECORD_BYTES / 2; ++k) {
         ByteVector a = rows[REVERSED[2 * k]];
         ByteVector b = rows[REVERSED[2 * k + 1]];
         sums[k] = interleave_low(a, b) + interleave_high(a, b);
     }
 #pragma GCC unroll 4
-    for (int n = HEX_RECORD_BYTES / 4; n >= 1; n /= 2) {
+    for (size_t n = HEX_RECORD_BYTES / 4; n >= 1; n /= 2) {
 #pragma GCC unroll 4
-        for (int k = 0; k < n; ++k)
+        for (size_t k = 0; k < n; ++k)
             sums[k] = interleave_low(sums[2 * k], sums[2 * k + 1]) +
                       interleave_high(sums[2 * k], sums[2 * k + 1]);
     }
@@ -91,7 +91,7 @@ ByteVector row_sums(const ByteVector rows[HEX_RECORD_BYTES]) {
 char* put_hex_group(char* p, unsigned address, const uint8_t* bytes) {
     ByteVector rows[HEX_RECORD_BYTES];
 #pragma GCC unroll 16
-    for (int r = 0; r < HEX_RECORD_BYTES; ++r) rows[r] = load_bytes(bytes + r * HEX_RECORD_BYTES);
+    for (size_t r = 0; r < HEX_RECORD_BYTES; ++r) rows[r] = load_bytes(bytes + r * HEX_RECORD_BYTES);
     unsigned high = (address >> 8) & 0xFF;
     const ByteVector low_addresses = {0,   16,  32,  48,  64,  80,  96,  112,
                                       128, 144, 160, 176, 192, 208, 224, 240};
@@ -106,12 +106,13 @@ char* put_hex_group(char* p, unsigned address, const uint8_t* bytes) {
     const ByteVector head = {':', '1', '0', static_cast<uint8_t>(HEX_DIGITS[high >> 4]),
                              static_cast<uint8_t>(HEX_DIGITS[high & 0xF]), 0, '0', '0', '0'};
 #pragma GCC unroll 16
-    for (int r = 0; r < HEX_RECORD_BYTES; ++r) {
+    for (size_t r = 0; r < HEX_RECORD_BYTES; ++r) {
         store_bytes(p, head);
         p[5] = HEX_DIGITS[r];
         put_hex_digits(p + 9, rows[r]);
         std::memcpy(p + 41, check_digits + 2 * r, 2);
-        std::memcpy(p + 43, "\r\n", 2);
+        p[43] = '\r';
+        p[44] = '\n';
         p += HEX_LINE_LENGTH;
     }
     return p;
