@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/pipe_console.h"
+#include "image/bank_walk.h"
 #include "sample_image.h"
 
 namespace {
@@ -26,20 +27,9 @@ struct ScratchDir {
             std::exit(1);
         }
         path = name;
-        static uint8_t image[SAMPLE_IMAGE_SPAN];
-        const struct {
-            const char* stem;
-            int first_bank;
-        } sizes[] = {{"sample64", FIRST_BANK_64K}, {"sample32", FIRST_BANK_32K}};
-        for (const auto& s : sizes) {
-            make_sample_image(s.first_bank, image);
-            std::string base = path + "/" + s.stem;
-            if (write_sample_file(base + ".bin", s.first_bank, image, PART_WHOLE) != 0 ||
-                write_sample_file(base + ".even", s.first_bank, image, PART_EVEN) != 0 ||
-                write_sample_file(base + ".odd", s.first_bank, image, PART_ODD) != 0) {
-                std::fprintf(stderr, "cannot write the sample files in %s\n", name);
-                std::exit(1);
-            }
+        if (write_sample_set(path) != 0) {
+            std::fprintf(stderr, "cannot write the sample files in %s\n", name);
+            std::exit(1);
         }
         // Loading and writing report failures on the console; the pipe
         // backend puts them on standard output, where a failure shows.
@@ -60,6 +50,6 @@ const std::string& bench_dir() {
 void fill_sample_image(int first_bank, RomImage& image) {
     static uint8_t bytes[SAMPLE_IMAGE_SPAN];
     make_sample_image(first_bank, bytes);
-    for (int b = first_bank; b < BANK_COUNT; ++b)
-        std::memcpy(image.bank[b], bytes + b * BANK_SIZE, BANK_SIZE);
+    scatter_part(image, first_bank, PART_WHOLE, 0, bytes + first_bank * BANK_SIZE,
+                 part_length(first_bank, PART_WHOLE));
 }

@@ -2,7 +2,6 @@
 // creating, writing and putting the file in place included.
 #include <benchmark/benchmark.h>
 
-#if __has_include("image/image_file_writer.h")
 #include <string>
 
 #include "bench_files.h"
@@ -29,4 +28,3 @@ void write_64k(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(write_64k)->Arg(FORMAT_HEX)->Arg(FORMAT_BINARY);
-#endif

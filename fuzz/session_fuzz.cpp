@@ -32,14 +32,6 @@ std::vector<FixedFile> g_files;
 RomImage g_image;
 std::string g_dir;
 
-std::string part_bytes(const uint8_t* image, int first_bank, int part) {
-    std::string out;
-    int start = first_bank * 0x4000 + (part == 1 ? 1 : 0);
-    int step = part == 2 ? 1 : 2;
-    for (int o = start; o < SAMPLE_IMAGE_SPAN; o += step) out.push_back(static_cast<char>(image[o]));
-    return out;
-}
-
 void put_file(FixedFile& f) {
     std::FILE* out = std::fopen(f.name, "wb");
     if (out == nullptr) std::abort();
@@ -67,7 +59,6 @@ void reset_dir() {
     if (DIR* d = opendir(".")) {
         while (dirent* e = readdir(d)) {
             if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            // Whatever the program left beside the fixed files goes.
             if (!is_fixed(e->d_name)) (void)std::remove(e->d_name);
         }
         closedir(d);
@@ -96,11 +87,11 @@ void setup() {
     g_dir = templ;
     (void)std::atexit(remove_scratch);
     static uint8_t image[SAMPLE_IMAGE_SPAN];
-    make_sample_image(0, image);
-    std::string whole64 = part_bytes(image, 0, 2);
+    make_sample_image(FIRST_BANK_64K, image);
+    std::string whole64 = sample_part_bytes(image, FIRST_BANK_64K, PART_WHOLE);
     g_files.push_back({"a", whole64, {}});
-    g_files.push_back({"e", part_bytes(image, 0, 0), {}});
-    g_files.push_back({"o", part_bytes(image, 0, 1), {}});
+    g_files.push_back({"e", sample_part_bytes(image, FIRST_BANK_64K, PART_EVEN), {}});
+    g_files.push_back({"o", sample_part_bytes(image, FIRST_BANK_64K, PART_ODD), {}});
     g_files.push_back({"s", whole64.substr(0, 40000), {}});
     std::string not_at = whole64;
     not_at[0xFFFE] = '\x00';
@@ -111,8 +102,8 @@ void setup() {
     std::string memory(0x100000, '\0');
     memory.replace(0xF0000, 0x10000, whole64);
     g_files.push_back({"m", memory, {}});
-    make_sample_image(2, image);
-    g_files.push_back({"b", part_bytes(image, 2, 2), {}});
+    make_sample_image(FIRST_BANK_32K, image);
+    g_files.push_back({"b", sample_part_bytes(image, FIRST_BANK_32K, PART_WHOLE), {}});
     for (FixedFile& f : g_files) put_file(f);
     physmem_set_device("m");
     if (rom_image_allocate(&g_image) != 0) std::abort();

@@ -88,18 +88,7 @@ std::string make_scratch_dir() {
     char templ[] = "/tmp/drivetab-test-XXXXXX";
     const char* dir = mkdtemp(templ);
     if (dir == nullptr) std::abort();
-    static uint8_t image[SAMPLE_IMAGE_SPAN];
-    const struct {
-        const char* stem;
-        int first_bank;
-    } sizes[] = {{"sample64", 0}, {"sample32", 2}};
-    for (const auto& s : sizes) {
-        make_sample_image(s.first_bank, image);
-        std::string base = std::string(dir) + "/" + s.stem;
-        write_sample_file(base + ".bin", s.first_bank, image, 2);
-        write_sample_file(base + ".even", s.first_bank, image, 0);
-        write_sample_file(base + ".odd", s.first_bank, image, 1);
-    }
+    if (write_sample_set(dir) != 0) std::abort();
     return dir;
 }
 

@@ -76,7 +76,7 @@ const std::string SEVEN_ENTERS = "\r\r\r\r\r\r\r";
 //   48: 10000 cylinders, precomp FFFFh, ECC 5, landing 10001
 //   49: the most negative or most positive value in every field
 //   50: 9 heads without bit 3 in its control byte, marker bytes elsewhere
-const uint8_t k_fixture_types[3][16] = {
+const uint8_t FIXTURE_TYPES[3][16] = {
     {0x10, 0x27, 0x0F, 0, 0, 0xFF, 0xFF, 0x05, 0x08, 0, 0, 0, 0x11, 0x27, 0x11, 0},
     {0x40, 0x9C, 0xC8, 0, 0, 0x00, 0x80, 0xFF, 0xC0, 0, 0, 0, 0xFF, 0x7F, 0x80, 0},
     {0xE8, 0x03, 0x09, 0xA1, 0xA2, 0x2C, 0x01, 0x0B, 0x00, 0xB1, 0xB2, 0xB3, 0xE8, 0x03, 0x11,
@@ -96,11 +96,11 @@ void write_fixture(const std::string& path) {
     make_sample_image(0, image.data());
     for (int k = 0; k < 3; ++k)
         for (int i = 0; i < 16; ++i)
-            image[static_cast<size_t>(0xE401 + (47 + k) * 16 + i)] = k_fixture_types[k][i];
+            image[static_cast<size_t>(0xE401 + (47 + k) * 16 + i)] = FIXTURE_TYPES[k][i];
     unsigned sum = 0;
     for (int o = 0; o < 0xFFFF; ++o) sum += image[static_cast<size_t>(o)];
     image[0xFFFF] = static_cast<uint8_t>((0x100 - (sum & 0xFF)) & 0xFF);
-    write_sample_file(path, 0, image.data(), 2);
+    write_sample_file(path, 0, image.data(), PART_WHOLE);
 }
 
 // Keys after a good load of file; the output between the edit menu shown
@@ -113,7 +113,7 @@ struct TableCase {
     std::string output;
 };
 
-const TableCase k_cases[] = {
+const TableCase TABLE_CASES[] = {
     {"ListTypes1To16", "sample64.bin", "D1\x1b",
      "D" + LIST_MENU + listing("1", TYPE1_ROW + SAMPLE_ROWS_2_16)},
     {"ListTypes17To32", "sample64.bin", "D2\x1b",
@@ -220,7 +220,7 @@ TEST_P(TableDialogue, OutputIsExact) {
     EXPECT_EQ(r.status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, TableDialogue, ::testing::ValuesIn(k_cases),
+INSTANTIATE_TEST_SUITE_P(Keys, TableDialogue, ::testing::ValuesIn(TABLE_CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(TableDialogue, CtrlCInAFieldEndsTheProgram) {

@@ -7,20 +7,10 @@
 
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : ".";
-    static uint8_t image[SAMPLE_IMAGE_SPAN];
-    const struct {
-        const char* stem;
-        int first_bank;
-    } sizes[] = {{"sample64", 0}, {"sample32", 2}};
-    for (const auto& s : sizes) {
-        make_sample_image(s.first_bank, image);
-        std::string base = dir + "/" + s.stem;
-        if (write_sample_file(base + ".bin", s.first_bank, image, 2) != 0 ||
-            write_sample_file(base + ".even", s.first_bank, image, 0) != 0 ||
-            write_sample_file(base + ".odd", s.first_bank, image, 1) != 0) {
-            (void)std::fprintf(stderr, "make_samples: cannot write %s files\n", base.c_str());
-            return 1;
-        }
+    if (write_sample_set(dir) != 0) {
+        (void)std::fprintf(stderr, "make_samples: cannot write the sample files in %s\n",
+                           dir.c_str());
+        return 1;
     }
     return 0;
 }

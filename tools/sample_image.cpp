@@ -2,7 +2,18 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
+#include "image/bank_walk.h"
+
+namespace {
+
+struct SampleDriveType {
+    int type;
+    int cylinders, heads, precomp, ecc, control, landing, sectors;
+};
+
+// The standard AT drive types.
 const SampleDriveType SAMPLE_DRIVE_TYPES[] = {
     {1, 306, 4, 128, 11, 0, 305, 17},    {2, 615, 4, 300, 11, 0, 615, 17},
     {3, 615, 6, 300, 11, 0, 615, 17},    {4, 940, 8, 512, 11, 0, 940, 17},
@@ -16,9 +27,6 @@ const SampleDriveType SAMPLE_DRIVE_TYPES[] = {
     {20, 733, 5, 300, 11, 0, 732, 17},   {21, 733, 7, 300, 11, 0, 732, 17},
     {22, 733, 5, 300, 11, 0, 733, 17},   {23, 306, 4, 0, 11, 0, 336, 17},
 };
-const int SAMPLE_DRIVE_TYPE_COUNT = sizeof SAMPLE_DRIVE_TYPES / sizeof SAMPLE_DRIVE_TYPES[0];
-
-namespace {
 
 void put16(uint8_t* p, int value) {
     p[0] = static_cast<uint8_t>(value & 0xFF);
@@ -29,8 +37,7 @@ void put16(uint8_t* p, int value) {
 
 void make_sample_image(int first_bank, uint8_t* image) {
     for (int i = 0; i < SAMPLE_IMAGE_SPAN; ++i) image[i] = 0;
-    for (int k = 0; k < SAMPLE_DRIVE_TYPE_COUNT; ++k) {
-        const SampleDriveType& t = SAMPLE_DRIVE_TYPES[k];
+    for (const SampleDriveType& t : SAMPLE_DRIVE_TYPES) {
         uint8_t* e = image + 0xE401 + static_cast<ptrdiff_t>(t.type - 1) * 16;
         put16(e + 0, t.cylinders);
         e[2] = static_cast<uint8_t>(t.heads);
@@ -46,13 +53,42 @@ void make_sample_image(int first_bank, uint8_t* image) {
     image[0xFFFF] = static_cast<uint8_t>((0x100 - (sum & 0xFF)) & 0xFF);
 }
 
-int write_sample_file(const std::string& path, int first_bank, const uint8_t* image, int part) {
+std::string sample_part_bytes(const uint8_t* image, int first_bank, ImagePart part) {
+    // The banks of a flat image; gather_part only reads through them.
+    auto* flat = const_cast<uint8_t*>(image);
+    RomImage banks{};
+    for (int b = 0; b < BANK_COUNT; ++b) banks.bank[b] = flat + static_cast<ptrdiff_t>(b) * BANK_SIZE;
+    int length = part_length(first_bank, part);
+    std::string bytes(static_cast<size_t>(length), '\0');
+    auto* into = reinterpret_cast<uint8_t*>(bytes.data());
+    const uint8_t* got = gather_part(banks, first_bank, part, 0, length, into);
+    if (got != into) std::memcpy(into, got, static_cast<size_t>(length));
+    return bytes;
+}
+
+int write_sample_file(const std::string& path, int first_bank, const uint8_t* image, ImagePart part) {
+    std::string bytes = sample_part_bytes(image, first_bank, part);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return 1;
-    int start = first_bank * 0x4000 + (part == 1 ? 1 : 0);
-    int step = part == 2 ? 1 : 2;
-    int failed = 0;
-    for (int o = start; o < SAMPLE_IMAGE_SPAN && failed == 0; o += step)
-        failed = std::fputc(image[o], f) == EOF ? 1 : 0;
+    int failed = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() ? 0 : 1;
     return std::fclose(f) == 0 ? failed : 1;
+}
+
+int write_sample_set(const std::string& dir) {
+    static uint8_t image[SAMPLE_IMAGE_SPAN];
+    const struct {
+        const char* stem;
+        int first_bank;
+    } sizes[] = {{"sample64", FIRST_BANK_64K}, {"sample32", FIRST_BANK_32K}};
+    const struct {
+        const char* suffix;
+        ImagePart part;
+    } parts[] = {{".bin", PART_WHOLE}, {".even", PART_EVEN}, {".odd", PART_ODD}};
+    for (const auto& s : sizes) {
+        make_sample_image(s.first_bank, image);
+        for (const auto& p : parts)
+            if (write_sample_file(dir + "/" + s.stem + p.suffix, s.first_bank, image, p.part) != 0)
+                return 1;
+    }
+    return 0;
 }

@@ -6,22 +6,21 @@
 #include <cstdint>
 #include <string>
 
+#include "image/rom_image.h"
+
 constexpr int SAMPLE_IMAGE_SPAN = 0x10000;
-
-struct SampleDriveType {
-    int type;
-    int cylinders, heads, precomp, ecc, control, landing, sectors;
-};
-
-// The standard AT drive types written into the samples.
-extern const SampleDriveType SAMPLE_DRIVE_TYPES[];
-extern const int SAMPLE_DRIVE_TYPE_COUNT;
 
 // Fills image[0..FFFFh] (offset o standing for F000:o). For 32 KB
 // (first_bank 2) only offsets 8000h-FFFFh count toward the sum; the lower
 // half is left zero.
 void make_sample_image(int first_bank, uint8_t* image);
 
-// Writes the image bytes of a part into a file: part 0 even, 1 odd,
-// 2 whole, from offset first_bank * 4000h. 0 on success.
-int write_sample_file(const std::string& path, int first_bank, const uint8_t* image, int part);
+// The bytes a file of part holds, banks first_bank..3 of image.
+std::string sample_part_bytes(const uint8_t* image, int first_bank, ImagePart part);
+
+// Writes those bytes into a file. 0 on success.
+int write_sample_file(const std::string& path, int first_bank, const uint8_t* image, ImagePart part);
+
+// Writes sample64.bin and sample32.bin into dir, and each as an even/odd
+// pair (sample64.even, sample64.odd, ...). 0 on success.
+int write_sample_set(const std::string& dir);

@@ -51,7 +51,7 @@ TEST(Menus, ThirtyTwoKLoadLeavesLowBanksAlone) {
     std::string name = dir + "drivetab_menus_32_" + std::to_string(getpid());
     static uint8_t image[SAMPLE_IMAGE_SPAN];
     make_sample_image(2, image);
-    ASSERT_EQ(write_sample_file(name, 2, image, 2), 0);
+    ASSERT_EQ(write_sample_file(name, 2, image, PART_WHOLE), 0);
     TestImage t;
     t.at(0x0000) = 0x12;
     t.at(0x7FFF) = 0x34;

@@ -25,3 +25,16 @@ int validate_image(int first_bank, const RomImage& image) {
     console_printf("\n\a? ROM Image Checksum Error (0x%x)\n", sum);
     return 1;
 }
+
+void correct_checksum(int first_bank, RomImage& image) {
+    int sum = image_checksum(first_bank, image);
+    if (sum == 0) return;
+    uint8_t& check = image_byte(image, CHECKSUM_BYTE_OFFSET);
+    int old_value = check;
+    check = static_cast<uint8_t>((old_value - sum) & 0xFF);
+    // The checksum byte is F000:FFFF either way; a 32 KB ROM is seen as
+    // segment F800.
+    console_printf("\n  BIOS Checksum Byte (@%04X:FFFF) Modified (0x%02X -> 0x%02X)",
+                   first_bank == FIRST_BANK_32K ? 0xF800u : 0xF000u,
+                   static_cast<unsigned>(old_value), static_cast<unsigned>(check));
+}

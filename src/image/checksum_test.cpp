@@ -72,31 +72,52 @@ TEST(Validate, LowBanksDoNotCountFor32K) {
     EXPECT_EQ(validate(0, t).output, "\n\a? ROM Image Checksum Error (0x55)\n");
 }
 
-TEST(PartLayout, EvenOddAndWholeOrder) {
-    EXPECT_EQ(part_layout(PART_WHOLE).start, 0);
-    EXPECT_EQ(part_layout(PART_WHOLE).step, 1);
-    EXPECT_EQ(part_layout(PART_WHOLE).blocks_per_bank, 16);
-    EXPECT_EQ(part_layout(PART_EVEN).start, 0);
-    EXPECT_EQ(part_layout(PART_ODD).start, 1);
-    EXPECT_EQ(part_layout(PART_ODD).step, 2);
-    EXPECT_EQ(part_layout(PART_ODD).blocks_per_bank, 8);
-    // Each layout covers a whole bank exactly.
-    for (ImagePart p : {PART_EVEN, PART_ODD, PART_WHOLE}) {
-        PartLayout l = part_layout(p);
-        EXPECT_EQ(l.blocks_per_bank * FILE_BLOCK_SIZE * l.step, BANK_SIZE);
-    }
+struct CorrectionCase {
+    const char* name;
+    int first_bank;
+    uint8_t check_byte;  // at FFFFh before
+    uint8_t sum;         // of the image before
+    uint8_t expected;    // at FFFFh after
+    const char* message;
+};
+
+const CorrectionCase CORRECTION_CASES[] = {
+    {"SixtyFourK", 0, 0x25, 0x01, 0x24,
+     "\n  BIOS Checksum Byte (@F000:FFFF) Modified (0x25 -> 0x24)"},
+    {"ThirtyTwoKIsSegmentF800", 2, 0x25, 0x01, 0x24,
+     "\n  BIOS Checksum Byte (@F800:FFFF) Modified (0x25 -> 0x24)"},
+    {"WrapsBelowZero", 0, 0x00, 0x01, 0xFF,
+     "\n  BIOS Checksum Byte (@F000:FFFF) Modified (0x00 -> 0xFF)"},
+    {"LargeSum", 2, 0x10, 0xF0, 0x20,
+     "\n  BIOS Checksum Byte (@F800:FFFF) Modified (0x10 -> 0x20)"},
+    {"ZeroSumIsLeftAlone", 0, 0x04, 0x00, 0x04, ""},
+};
+
+void PrintTo(const CorrectionCase& c, std::ostream* os) { *os << c.name; }
+
+class ChecksumCorrection : public ::testing::TestWithParam<CorrectionCase> {};
+
+TEST_P(ChecksumCorrection, ByteMessageAndZeroSum) {
+    const CorrectionCase& c = GetParam();
+    TestImage t;
+    t.at(0x0123) = 0x5A;  // outside a 32 KB image, so it must not count there
+    t.at(0xFFFE) = 0xFC;
+    t.at(0xFFFF) = c.check_byte;
+    // One more byte brings the image to the wanted sum.
+    int rest = image_checksum(c.first_bank, t.image);
+    t.at(0xE401) = static_cast<uint8_t>((c.sum - rest) & 0xFF);
+    ASSERT_EQ(image_checksum(c.first_bank, t.image), c.sum);
+
+    std::string output;
+    EXPECT_EQ(
+        scripted_console_call("", [&] { correct_checksum(c.first_bank, t.image); }, &output), -1);
+    EXPECT_EQ(output, c.message);
+    EXPECT_EQ(t.at(0xFFFF), c.expected);
+    EXPECT_EQ(image_checksum(c.first_bank, t.image), 0);
+    EXPECT_EQ(t.at(0x0123), 0x5A);
 }
 
-TEST(ImageByte, OffsetsMapToBankAndIndex) {
-    TestImage t;
-    t.image.bank[3][0x3FFE] = 0xFC;
-    t.image.bank[2][0x0000] = 0x11;
-    t.image.bank[1][0x0001] = 0x22;
-    EXPECT_EQ(t.at(0xFFFE), 0xFC);
-    EXPECT_EQ(t.at(0x8000), 0x11);
-    EXPECT_EQ(t.at(0x4001), 0x22);
-    EXPECT_EQ(image_size_kb(0), 64);
-    EXPECT_EQ(image_size_kb(2), 32);
-}
+INSTANTIATE_TEST_SUITE_P(Table, ChecksumCorrection, ::testing::ValuesIn(CORRECTION_CASES),
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "image/bank_walk.h"
+#include "image/byte_vector.h"
 #include "image/home_name.h"
 #include "image/safe_file.h"
 
@@ -14,6 +16,7 @@ namespace {
 constexpr int HEX_RECORD_BYTES = 16;
 // ":10" AAAA "00" 32 data digits, checksum, CR LF.
 constexpr size_t HEX_LINE_LENGTH = 1 + 2 + 4 + 2 + 2 * HEX_RECORD_BYTES + 2 + 2;
+constexpr int HEX_GROUP_BYTES = HEX_RECORD_BYTES * HEX_RECORD_BYTES;
 constexpr size_t HEX_BLOCK_LENGTH = FILE_BLOCK_SIZE / HEX_RECORD_BYTES * HEX_LINE_LENGTH;
 
 // The programmers these files are made for want the type-03 record with no
@@ -42,51 +45,82 @@ char* reserve(OutputBuffer& out, size_t length) {
     return place;
 }
 
-// Two upper-case digits for every byte value: a byte becomes one table
-// lookup and one 2-byte copy instead of two shifts, masks and lookups.
-struct HexPairs {
-    char digits[256][2];
-};
+constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
-constexpr HexPairs make_hex_pairs() {
-    const char* digits = "0123456789ABCDEF";
-    HexPairs pairs{};
-    for (int value = 0; value < 256; ++value) {
-        pairs.digits[value][0] = digits[value >> 4];
-        pairs.digits[value][1] = digits[value & 0xF];
-    }
-    return pairs;
+// Sixteen half-bytes as upper-case hex digits: '0' + n, and 7 more from
+// ten on, where 'A' follows '9' in ASCII at that distance.
+ByteVector hex_digits(ByteVector nibbles) {
+    ByteVector over_nine = (ByteVector)((SignedByteVector)nibbles > 9);
+    return nibbles + '0' + (over_nine & 7);
 }
 
-constexpr HexPairs HEX_PAIRS = make_hex_pairs();
-
-char* put_hex_byte(char* p, unsigned value) {
-    std::memcpy(p, HEX_PAIRS.digits[value & 0xFF], 2);
-    return p + 2;
+// The 32 digits of sixteen bytes, high half-byte first.
+void put_hex_digits(char* p, ByteVector bytes) {
+    ByteVector high = bytes >> 4;
+    ByteVector low = bytes & 0xF;
+    store_bytes(p, hex_digits(interleave_low(high, low)));
+    store_bytes(p + BYTE_VECTOR_SIZE, hex_digits(interleave_high(high, low)));
 }
 
-// One data record for 16 bytes at the low 16 bits of address.
-char* put_hex_record(char* p, unsigned address, const uint8_t* bytes) {
-    // The record checksum is an 8-bit sum, so an 8-bit accumulator wraps
-    // exactly as it should.
-    uint8_t sum = static_cast<uint8_t>(HEX_RECORD_BYTES + (address >> 8) + address);
-    for (int i = 0; i < HEX_RECORD_BYTES; ++i) sum = static_cast<uint8_t>(sum + bytes[i]);
-    *p++ = ':';
-    p = put_hex_byte(p, HEX_RECORD_BYTES);
-    p = put_hex_byte(p, address >> 8);
-    p = put_hex_byte(p, address);
-    p = put_hex_byte(p, 0x00);
-    // Unrolled, each data byte is a load, a look-up and a store with no loop
-    // counting in between; this loop is where a HEX file's time goes.
+// Lane r holds the 8-bit sum of the sixteen bytes of rows[r]. Interleaving
+// two vectors and adding the halves leaves eight partial sums of each;
+// four such rounds leave one sum of each row, in the lane whose index is
+// the row's taken in reverse bit order, so the rows go in in that order.
+ByteVector row_sums(const ByteVector rows[HEX_RECORD_BYTES]) {
+    constexpr size_t REVERSED[HEX_RECORD_BYTES] = {0, 8, 4, 12, 2, 10, 6, 14,
+                                                1, 9, 5, 13, 3, 11, 7, 15};
+    ByteVector sums[HEX_RECORD_BYTES];
 #pragma GCC unroll 16
-    for (int i = 0; i < HEX_RECORD_BYTES; ++i) p = put_hex_byte(p, bytes[i]);
-    p = put_hex_byte(p, 0x100u - sum);
-    *p++ = '\r';
-    *p++ = '\n';
+    for (size_t k = 0; k < HEX_RECORD_BYTES / 2; ++k) {
+        ByteVector a = rows[REVERSED[2 * k]];
+        ByteVector b = rows[REVERSED[2 * k + 1]];
+        sums[k] = interleave_low(a, b) + interleave_high(a, b);
+    }
+#pragma GCC unroll 4
+    for (size_t n = HEX_RECORD_BYTES / 4; n >= 1; n /= 2) {
+#pragma GCC unroll 4
+        for (size_t k = 0; k < n; ++k)
+            sums[k] = interleave_low(sums[2 * k], sums[2 * k + 1]) +
+                      interleave_high(sums[2 * k], sums[2 * k + 1]);
+    }
+    return sums[0];
+}
+
+// Sixteen data records, 256 bytes from bytes on, at address (a multiple of
+// 256, so the records share the high address byte and the low one is 16
+// times the record's number). Every record's checksum comes out of one
+// vector of row sums, and their digits out of one conversion.
+char* put_hex_group(char* p, unsigned address, const uint8_t* bytes) {
+    ByteVector rows[HEX_RECORD_BYTES];
+#pragma GCC unroll 16
+    for (size_t r = 0; r < HEX_RECORD_BYTES; ++r) rows[r] = load_bytes(bytes + r * HEX_RECORD_BYTES);
+    unsigned high = (address >> 8) & 0xFF;
+    const ByteVector low_addresses = {0,   16,  32,  48,  64,  80,  96,  112,
+                                      128, 144, 160, 176, 192, 208, 224, 240};
+    // A record's checksum makes the sum of its count, address and data bytes
+    // zero.
+    ByteVector checks =
+        -(row_sums(rows) + low_addresses + static_cast<uint8_t>(HEX_RECORD_BYTES + high));
+    char check_digits[2 * HEX_RECORD_BYTES];
+    put_hex_digits(check_digits, checks);
+    // ":10", the address but its last two digits, then "0" and type "00";
+    // the data digits that follow overwrite the rest.
+    const ByteVector head = {':', '1', '0', static_cast<uint8_t>(HEX_DIGITS[high >> 4]),
+                             static_cast<uint8_t>(HEX_DIGITS[high & 0xF]), 0, '0', '0', '0'};
+#pragma GCC unroll 16
+    for (size_t r = 0; r < HEX_RECORD_BYTES; ++r) {
+        store_bytes(p, head);
+        p[5] = HEX_DIGITS[r];
+        put_hex_digits(p + 9, rows[r]);
+        std::memcpy(p + 41, check_digits + 2 * r, 2);
+        p[43] = '\r';
+        p[44] = '\n';
+        p += HEX_LINE_LENGTH;
+    }
     return p;
 }
 
-int write_block(OutputBuffer& out, OutputFormat format, const uint8_t* block, unsigned* address) {
+int write_block(OutputBuffer& out, OutputFormat format, const uint8_t* block, unsigned address) {
     if (format == FORMAT_BINARY) {
         char* p = reserve(out, FILE_BLOCK_SIZE);
         if (p == nullptr) return 1;
@@ -95,34 +129,18 @@ int write_block(OutputBuffer& out, OutputFormat format, const uint8_t* block, un
     }
     char* p = reserve(out, HEX_BLOCK_LENGTH);
     if (p == nullptr) return 1;
-    for (int i = 0; i < FILE_BLOCK_SIZE; i += HEX_RECORD_BYTES) {
-        p = put_hex_record(p, *address, block + i);
-        *address += HEX_RECORD_BYTES;
-    }
+    for (int i = 0; i < FILE_BLOCK_SIZE; i += HEX_GROUP_BYTES)
+        p = put_hex_group(p, address + i, block + i);
     return 0;
 }
 
 int write_contents(OutputBuffer& out, int first_bank, const RomImage& image, OutputFormat format,
                    ImagePart part) {
-    PartLayout layout = part_layout(part);
-    unsigned address = 0;
-    uint8_t gathered[FILE_BLOCK_SIZE];
-    for (int b = first_bank; b < BANK_COUNT; ++b) {
-        const uint8_t* bank = image.bank[b];
-        int index = layout.start;
-        for (int k = 0; k < layout.blocks_per_bank; ++k) {
-            // A whole image's block lies in the bank as it is; a half's
-            // bytes are gathered from every other place.
-            const uint8_t* block = bank + index;
-            if (layout.step != 1) {
-                for (int i = 0; i < FILE_BLOCK_SIZE; ++i, index += layout.step)
-                    gathered[i] = bank[index];
-                block = gathered;
-            } else {
-                index += FILE_BLOCK_SIZE;
-            }
-            if (write_block(out, format, block, &address) != 0) return 1;
-        }
+    uint8_t scratch[FILE_BLOCK_SIZE];
+    int length = part_length(first_bank, part);
+    for (int position = 0; position < length; position += FILE_BLOCK_SIZE) {
+        const uint8_t* block = gather_part(image, first_bank, part, position, FILE_BLOCK_SIZE, scratch);
+        if (write_block(out, format, block, static_cast<unsigned>(position)) != 0) return 1;
     }
     if (format == FORMAT_HEX) {
         char* p = reserve(out, sizeof HEX_CLOSING - 1);
@@ -134,7 +152,7 @@ int write_contents(OutputBuffer& out, int first_bank, const RomImage& image, Out
 
 // Bytes the file will hold, known before the first is written.
 size_t file_length(int first_bank, OutputFormat format, ImagePart part) {
-    size_t blocks = static_cast<size_t>((BANK_COUNT - first_bank) * part_layout(part).blocks_per_bank);
+    size_t blocks = static_cast<size_t>(part_length(first_bank, part) / FILE_BLOCK_SIZE);
     if (format == FORMAT_BINARY) return blocks * FILE_BLOCK_SIZE;
     return blocks * HEX_BLOCK_LENGTH + sizeof HEX_CLOSING - 1;
 }

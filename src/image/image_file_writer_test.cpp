@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,7 +109,7 @@ struct SizeCase {
     const char* last_data_address;  // HEX only
 };
 
-const SizeCase k_sizes[] = {
+const SizeCase SIZE_CASES[] = {
     {"Binary64Whole", 0, FORMAT_BINARY, PART_WHOLE, 65536, nullptr},
     {"Binary64Even", 0, FORMAT_BINARY, PART_EVEN, 32768, nullptr},
     {"Binary32Whole", 2, FORMAT_BINARY, PART_WHOLE, 32768, nullptr},
@@ -147,7 +149,7 @@ TEST_P(FileSizes, SizeAndRecordAddresses) {
     EXPECT_EQ(lines[records + 1], ":00000001FF");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FileSizes, ::testing::ValuesIn(k_sizes),
+INSTANTIATE_TEST_SUITE_P(Table, FileSizes, ::testing::ValuesIn(SIZE_CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
 // Every byte distinct enough that a shifted or mixed-up byte shows.
@@ -175,6 +177,56 @@ TEST_F(ImageFileWriter, BinaryPartsHoldTheirBytesAndInterleaveToTheWhole) {
             interleaved.push_back(odd[k]);
         }
         EXPECT_TRUE(interleaved == whole);
+    }
+}
+
+// The file of a part the plain way: one byte, one record at a time.
+std::string reference_file(int first_bank, TestImage& t, OutputFormat format, ImagePart part) {
+    int base = first_bank * BANK_SIZE + (part == PART_ODD ? 1 : 0);
+    int step = part == PART_WHOLE ? 1 : 2;
+    std::string bytes;
+    for (int o = base; o < 0x10000; o += step) bytes.push_back(static_cast<char>(t.at(o)));
+    if (format == FORMAT_BINARY) return bytes;
+    std::string text;
+    for (size_t start = 0; start < bytes.size(); start += 16) {
+        char line[64];
+        auto sum = static_cast<unsigned>(16 + (start >> 8 & 0xFF) + (start & 0xFF));
+        int n = std::snprintf(line, sizeof line, ":10%04X00", static_cast<unsigned>(start));
+        for (size_t i = start; i < start + 16; ++i) {
+            auto byte = static_cast<uint8_t>(bytes[i]);
+            sum += byte;
+            n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "%02X", byte);
+        }
+        std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "%02X\r\n", -sum & 0xFF);
+        text += line;
+    }
+    return text + ":00000003FD\r\n:00000001FF\r\n";
+}
+
+TEST_F(ImageFileWriter, EveryFileMatchesAPlainEncoderOnRandomImages) {
+    std::mt19937 random(56);
+    for (int round = 0; round < 3; ++round) {
+        TestImage t;
+        // Runs of equal bytes and all-FF stretches beside noise, so every
+        // digit and record checksum value turns up.
+        for (int o = 0; o < 0x10000; ++o)
+            t.at(o) = static_cast<uint8_t>(round == 1 ? (o / 16 * 37) : random());
+        if (round == 2)
+            for (int o = 0x9000; o < 0x9400; ++o) t.at(o) = 0xFF;
+        for (int first_bank : {FIRST_BANK_64K, FIRST_BANK_32K}) {
+            for (ImagePart part : {PART_WHOLE, PART_EVEN, PART_ODD}) {
+                for (OutputFormat format : {FORMAT_HEX, FORMAT_BINARY}) {
+                    SCOPED_TRACE(testing::Message() << "round " << round << ", first bank "
+                                                    << first_bank << ", part " << part
+                                                    << ", format " << format);
+                    std::string got = write(first_bank, t, format, part, "r");
+                    std::string want = reference_file(first_bank, t, format, part);
+                    ASSERT_EQ(got.size(), want.size());
+                    for (size_t i = 0; i < want.size(); ++i)
+                        ASSERT_EQ(got[i], want[i]) << "byte " << i;
+                }
+            }
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/entry.h"
 #include "console/physmem.h"
+#include "image/bank_walk.h"
 #include "image/checksum.h"
 #include "image/hex_reader.h"
 #include "image/home_name.h"
@@ -54,12 +55,10 @@ long read_block(int fd, uint8_t* buffer, size_t length) {
 // bytes. The part reaches the image only when the whole file was good.
 int load_hex_part(int fd, const uint8_t* first, size_t first_length, int first_bank,
                   RomImage& image, ImagePart part, const char* name) {
-    PartLayout layout = part_layout(part);
-    size_t part_length = static_cast<size_t>(layout.blocks_per_bank) * FILE_BLOCK_SIZE *
-                         static_cast<size_t>(BANK_COUNT - first_bank);
+    size_t length = static_cast<size_t>(part_length(first_bank, part));
     static uint8_t bytes[HEX_MAX_PART];
     static HexParser parser;
-    hex_begin(&parser, bytes, part_length);
+    hex_begin(&parser, bytes, length);
     HexStatus status = hex_feed(&parser, first, first_length);
     uint8_t block[FILE_BLOCK_SIZE];
     while (status == HEX_DONE) {
@@ -82,9 +81,7 @@ int load_hex_part(int fd, const uint8_t* first, size_t first_length, int first_b
         console_printf("\n\a? File '%s' Too Short\n", name);
         return 1;
     }
-    int base = first_bank * BANK_SIZE;
-    for (size_t i = 0; i < part_length; ++i)
-        image_byte(image, base + layout.start + static_cast<int>(i) * layout.step) = bytes[i];
+    scatter_part(image, first_bank, part, 0, bytes, static_cast<int>(length));
     return 0;
 }
 
@@ -111,7 +108,6 @@ int load_image_file(int first_bank, RomImage& image, ImagePart part, const char*
         report_not_found(name);
         return 1;
     }
-    PartLayout layout = part_layout(part);
     uint8_t block[FILE_BLOCK_SIZE];
     // The first block tells a HEX file from a raw one: a record line is
     // far shorter than a block.
@@ -122,32 +118,21 @@ int load_image_file(int first_bank, RomImage& image, ImagePart part, const char*
         ::close(fd);
         return result;
     }
-    bool block_read = true;
-    for (int b = first_bank; b < BANK_COUNT; ++b) {
-        int index = layout.start;
-        for (int k = 0; k < layout.blocks_per_bank; ++k) {
-            long got = block_read ? first : read_block(fd, block, sizeof block);
-            block_read = false;
-            if (got < 0) {
-                console_printf("\n\a? '%s' Read Error\n", name);
-                ::close(fd);
-                return 1;
-            }
-            if (got < FILE_BLOCK_SIZE) {
-                console_printf("\n\a? File '%s' Too Short\n", name);
-                ::close(fd);
-                return 1;
-            }
-            // A whole file fills the bank in order, so a block is one copy.
-            // Blocks still pass through block: a short one must not be stored.
-            uint8_t* bank = image.bank[b];
-            if (layout.step == 1) {
-                std::memcpy(bank + index, block, FILE_BLOCK_SIZE);
-                index += FILE_BLOCK_SIZE;
-            } else {
-                for (int i = 0; i < FILE_BLOCK_SIZE; ++i, index += layout.step) bank[index] = block[i];
-            }
+    int length = part_length(first_bank, part);
+    for (int position = 0; position < length; position += FILE_BLOCK_SIZE) {
+        long got = position == 0 ? first : read_block(fd, block, sizeof block);
+        if (got < 0) {
+            console_printf("\n\a? '%s' Read Error\n", name);
+            ::close(fd);
+            return 1;
         }
+        if (got < FILE_BLOCK_SIZE) {
+            console_printf("\n\a? File '%s' Too Short\n", name);
+            ::close(fd);
+            return 1;
+        }
+        // Read into block first: a short block must not be stored.
+        scatter_part(image, first_bank, part, position, block, FILE_BLOCK_SIZE);
     }
     ::close(fd);
     return 0;

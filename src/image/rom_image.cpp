@@ -2,15 +2,6 @@
 
 #include <cstdlib>
 
-PartLayout part_layout(ImagePart part) {
-    switch (part) {
-        case PART_EVEN: return {0, 2, 8};
-        case PART_ODD: return {1, 2, 8};
-        case PART_WHOLE: break;
-    }
-    return {0, 1, 16};
-}
-
 int image_size_kb(int first_bank) { return (BANK_COUNT - first_bank) * (BANK_SIZE / 1024); }
 
 int rom_image_allocate(RomImage* image) {

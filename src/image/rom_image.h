@@ -1,5 +1,5 @@
 // The BIOS image in memory: four 16 KB banks addressed as F000:0000-FFFF,
-// the image sizes as a first bank in use, and which bytes a file holds.
+// and the image sizes as a first bank in use.
 #pragma once
 
 #include <cstdint>
@@ -19,21 +19,14 @@ struct RomImage {
 
 enum ImagePart { PART_EVEN = 0, PART_ODD = 1, PART_WHOLE = 2 };
 
-// How a file's bytes are spread over a bank: start index, step, and the
-// number of 1 KB file blocks per bank.
-struct PartLayout {
-    int start;
-    int step;
-    int blocks_per_bank;
-};
-constexpr int FILE_BLOCK_SIZE = 1024;
-
-PartLayout part_layout(ImagePart part);
-
 // Image size in KB for first_bank 0 (64) or 2 (32).
 int image_size_kb(int first_bank);
 
-inline uint8_t& image_byte(const RomImage& image, int offset) {
+// The byte at image offset (F000:offset).
+inline uint8_t image_byte(const RomImage& image, int offset) {
+    return image.bank[offset / BANK_SIZE][offset % BANK_SIZE];
+}
+inline uint8_t& image_byte(RomImage& image, int offset) {
     return image.bank[offset / BANK_SIZE][offset % BANK_SIZE];
 }
 

@@ -44,7 +44,7 @@ void edit_control(DiskTypeEntry& e) {
         console_printf("\n    CtrlByte [%d] = ", current);
         auto c = static_cast<int8_t>(read_number(current) & 0xFF);
         if (heads > 8 && (c & CONTROL_BIT_MANY_HEADS) == 0) {
-            // Shown as the DOS original did: sign-extended into a 16-bit int.
+            // Shown sign-extended to 16 bits: 0xFFF7 for F7h.
             console_printf("\a  ? Illegal CtrlByte 0x%02X (must be xxxx1xxx)",
                            static_cast<unsigned>(static_cast<uint16_t>(int16_t{c})));
             continue;

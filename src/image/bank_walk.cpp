@@ -1,0 +1,107 @@
+#include "image/bank_walk.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "image/byte_vector.h"
+
+namespace {
+
+int part_step(ImagePart part) { return part == PART_WHOLE ? 1 : 2; }
+
+// File bytes one bank holds.
+int bytes_per_bank(ImagePart part) { return BANK_SIZE / part_step(part); }
+
+// The stretch of a file from position on, at most length bytes, that lies
+// in one bank: that bank, the index of its first byte (of its first pair,
+// for a half) and how many file bytes it holds.
+struct Piece {
+    int bank;
+    int index;
+    int count;
+};
+
+Piece piece_at(int first_bank, ImagePart part, int position, int length) {
+    int per_bank = bytes_per_bank(part);
+    int within = position % per_bank;
+    return {first_bank + position / per_bank, within * part_step(part),
+            std::min(length, per_bank - within)};
+}
+
+// count bytes of one half out of the byte pairs from pairs on: lane 0 of
+// each pair for the even half, lane 1 for the odd. Two vectors of pairs
+// give one vector of the half.
+void take_half(const uint8_t* pairs, ImagePart part, uint8_t* to, size_t count) {
+    size_t i = 0;
+    if (part == PART_EVEN) {
+        for (; i + BYTE_VECTOR_SIZE <= count; i += BYTE_VECTOR_SIZE) {
+            ByteVector a = load_bytes(pairs + 2 * i);
+            ByteVector b = load_bytes(pairs + 2 * i + BYTE_VECTOR_SIZE);
+            store_bytes(to + i, __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18,
+                                                        20, 22, 24, 26, 28, 30));
+        }
+    } else {
+        for (; i + BYTE_VECTOR_SIZE <= count; i += BYTE_VECTOR_SIZE) {
+            ByteVector a = load_bytes(pairs + 2 * i);
+            ByteVector b = load_bytes(pairs + 2 * i + BYTE_VECTOR_SIZE);
+            store_bytes(to + i, __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19,
+                                                        21, 23, 25, 27, 29, 31));
+        }
+    }
+    size_t lane = part == PART_ODD ? 1 : 0;
+    for (; i < count; ++i) to[i] = pairs[2 * i + lane];
+}
+
+// The reverse: count bytes of one half into lane 0 or 1 of the pairs, the
+// other lane kept. Each byte of the half is doubled into both lanes of its
+// pair, and a mask takes the lane wanted from it and the other from the bank.
+void put_half(uint8_t* pairs, ImagePart part, const uint8_t* from, size_t count) {
+    const ByteVector even_lanes = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0,
+                                   0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
+    const ByteVector take = part == PART_EVEN ? even_lanes : ~even_lanes;
+    size_t i = 0;
+    for (; i + BYTE_VECTOR_SIZE <= count; i += BYTE_VECTOR_SIZE) {
+        ByteVector v = load_bytes(from + i);
+        uint8_t* at = pairs + 2 * i;
+        uint8_t* next = at + BYTE_VECTOR_SIZE;
+        store_bytes(at, (load_bytes(at) & ~take) | (interleave_low(v, v) & take));
+        store_bytes(next, (load_bytes(next) & ~take) | (interleave_high(v, v) & take));
+    }
+    size_t lane = part == PART_ODD ? 1 : 0;
+    for (; i < count; ++i) pairs[2 * i + lane] = from[i];
+}
+
+}  // namespace
+
+int part_length(int first_bank, ImagePart part) {
+    return (BANK_COUNT - first_bank) * bytes_per_bank(part);
+}
+
+const uint8_t* gather_part(const RomImage& image, int first_bank, ImagePart part, int position,
+                           int length, uint8_t* scratch) {
+    for (int done = 0; done < length;) {
+        Piece piece = piece_at(first_bank, part, position + done, length - done);
+        const uint8_t* from = image.bank[piece.bank] + piece.index;
+        if (part != PART_WHOLE)
+            take_half(from, part, scratch + done, static_cast<size_t>(piece.count));
+        else if (piece.count == length)
+            return from;
+        else
+            std::memcpy(scratch + done, from, piece.count);
+        done += piece.count;
+    }
+    return scratch;
+}
+
+void scatter_part(RomImage& image, int first_bank, ImagePart part, int position,
+                  const uint8_t* bytes, int length) {
+    for (int done = 0; done < length;) {
+        Piece piece = piece_at(first_bank, part, position + done, length - done);
+        uint8_t* to = image.bank[piece.bank] + piece.index;
+        if (part == PART_WHOLE)
+            std::memcpy(to, bytes + done, piece.count);
+        else
+            put_half(to, part, bytes + done, static_cast<size_t>(piece.count));
+        done += piece.count;
+    }
+}
