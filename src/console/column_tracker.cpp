@@ -5,22 +5,76 @@
 
 #include <cstdio>
 
+#include "console/utf8_char.h"
+
 namespace {
 
 constexpr int TAB_STOP = 8;
 
-void put_printable(ColumnTracker* t) {
+void mark_row(ColumnTracker* t, int row, bool short_row) {
+    if (row < 0 || row >= COLUMN_SHORT_ROWS_MAX) return;
+    uint64_t bit = uint64_t{1} << (row % 64);
+    if (short_row)
+        t->short_rows[row / 64] |= bit;
+    else
+        t->short_rows[row / 64] &= ~bit;
+}
+
+bool row_is_short(const ColumnTracker* t, int row) {
+    if (row < 0 || row >= COLUMN_SHORT_ROWS_MAX) return false;
+    return (t->short_rows[row / 64] >> (row % 64) & 1u) != 0;
+}
+
+void wrap(ColumnTracker* t, bool short_row) {
+    mark_row(t, t->wrapped_rows, short_row);
+    t->wrap_pending = false;
+    t->column = 1;
+    ++t->wrapped_rows;
+}
+
+// A character of columns 1 or 2 cells. As xterm does, a wide one that finds
+// only the last column free leaves it empty and goes to the next row.
+void put_character(ColumnTracker* t, int columns) {
+    if (columns <= 0) return;  // a combining mark: drawn over the last cell
     if (t->wrap_pending) {
-        t->wrap_pending = false;
-        t->column = 1;
-        ++t->wrapped_rows;
+        wrap(t, false);
+    } else if (columns == 2 && t->width > 1 && t->column >= t->width) {
+        wrap(t, true);
     }
-    if (t->width > 0 && t->column >= t->width) {
+    if (t->width > 0 && t->column + columns - 1 >= t->width) {
         t->column = t->width;
         t->wrap_pending = true;
     } else {
-        ++t->column;
+        t->column += columns;
     }
+}
+
+void put_printable(ColumnTracker* t) { put_character(t, 1); }
+
+// Bytes of a character that turned out invalid show as one cell each.
+void flush_partial(ColumnTracker* t) {
+    for (int i = 0; i < t->partial_length; ++i) put_printable(t);
+    t->partial_length = 0;
+}
+
+// A byte from 80h up: part of a UTF-8 character, or a cell of its own.
+void put_high_byte(ColumnTracker* t, unsigned char c) {
+    bool continuation = c >= 0x80 && c <= 0xBF;
+    if (t->partial_length > 0 && !continuation) flush_partial(t);
+    if (t->partial_length == 0 && continuation) {
+        put_printable(t);
+        return;
+    }
+    t->partial[t->partial_length++] = c;
+    uint32_t code = 0;
+    int n = utf8_decode(t->partial, static_cast<size_t>(t->partial_length), &code);
+    if (n == UTF8_INCOMPLETE) return;
+    if (n == 0) {
+        flush_partial(t);
+        return;
+    }
+    t->partial_length = 0;
+    put_character(t, utf8_width(code));
 }
 
 // Cursor up one row (when asked) and to column, with " " written there and
@@ -35,7 +89,7 @@ size_t blank_at(char* out, bool up, int column) {
 }  // namespace
 
 void column_tracker_reset(ColumnTracker* tracker, int width) {
-    *tracker = ColumnTracker{width > 0 ? width : 0, 1, false, 0};
+    *tracker = ColumnTracker{width > 0 ? width : 0, 1, false, 0, {}, 0, {}};
 }
 
 void column_tracker_set_width(ColumnTracker* tracker, int width) {
@@ -51,6 +105,11 @@ void column_tracker_advance(ColumnTracker* tracker, const char* text, size_t len
     ColumnTracker& t = *tracker;
     for (size_t i = 0; i < length; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            put_high_byte(&t, c);
+            continue;
+        }
+        if (t.partial_length > 0) flush_partial(&t);
         // Nearly every byte is printable: one test for those.
         if (c >= ' ' && c != 0x7F) {
             put_printable(&t);
@@ -96,10 +155,11 @@ size_t column_tracker_erase(ColumnTracker* tracker, char* out) {
         return 3;
     }
     if (t.width > 0 && t.wrapped_rows > 0) {
-        // Back across the wrap, to the end of the row above.
+        // Back across the wrap, to the end of the row above: its last
+        // column, or the one before when a wide character left that empty.
         --t.wrapped_rows;
-        t.column = t.width;
-        return blank_at(out, true, t.width);
+        t.column = row_is_short(&t, t.wrapped_rows) ? t.width - 1 : t.width;
+        return blank_at(out, true, t.column);
     }
     return 0;
 }

@@ -30,6 +30,16 @@ const TrackCase k_track[] = {
     {"TabStopsAtLastColumn", 10, "abcdefghi\t", 10, false, 0},
     {"NoWidthNeverWraps", 0, std::string(200, 'x'), 201, false, 0},
     {"SquareIsOneColumn", 10, "\xFE ", 3, false, 0},
+    // UTF-8: a character takes its width, not its bytes.
+    {"TwoByteCharacterIsOneColumn", 10, "b\xC3\xAFos", 5, false, 0},
+    {"WideCharacterIsTwoColumns", 10, "a\xE4\xB8\xAD", 4, false, 0},
+    {"CombiningMarkTakesNone", 10, "e\xCC\x81", 2, false, 0},
+    {"FourByteWideCharacter", 10, "\xF0\x9F\x98\x80", 3, false, 0},
+    {"WideInTheLastTwoColumnsLeavesWrapPending", 10, "01234567\xE4\xB8\xAD", 10, true, 0},
+    {"WideAtTheLastColumnWrapsWhole", 10, "012345678\xE4\xB8\xAD", 3, false, 1},
+    {"WideAfterAPendingWrap", 10, "0123456789\xE4\xB8\xAD", 3, false, 1},
+    {"WideNeverWrapsWithoutAWidth", 0, "\xE4\xB8\xAD\xE4\xB8\xAD", 5, false, 0},
+    {"InvalidBytesAreACellEach", 10, "\xE4\xB8" "a\x80", 5, false, 0},
 };
 
 TEST(ColumnTracker, FollowsText) {
@@ -89,6 +99,45 @@ TEST(ColumnTracker, NothingToEraseAtTheStartOfALine) {
     column_tracker_advance(&t, "abc\n", 4);
     EXPECT_EQ(erase(&t), "");
     EXPECT_EQ(t.column, 1);
+}
+
+TEST(ColumnTracker, CharacterSplitAcrossWritesCountsOnce) {
+    ColumnTracker t{};
+    column_tracker_reset(&t, 10);
+    column_tracker_advance(&t, "\xE4", 1);
+    column_tracker_advance(&t, "\xB8", 1);
+    EXPECT_EQ(t.column, 1);
+    column_tracker_advance(&t, "\xAD", 1);
+    EXPECT_EQ(t.column, 3);
+}
+
+TEST(ColumnTracker, WideCharacterInTheLastTwoColumnsErasesFromTheMargin) {
+    ColumnTracker t{};
+    column_tracker_reset(&t, 10);
+    column_tracker_advance(&t, "01234567\xE4\xB8\xAD", 11);
+    EXPECT_EQ(erase(&t), "\x1B[10G \x1B[10G");
+    EXPECT_EQ(erase(&t), "\b \b");
+    EXPECT_EQ(t.column, 9);
+    EXPECT_FALSE(t.wrap_pending);
+}
+
+// A wide character that wrapped early left the row's last column empty:
+// erasing back across that wrap lands on the column before it.
+TEST(ColumnTracker, EraseAcrossAnEarlyWrapSkipsTheEmptyColumn) {
+    ColumnTracker t{};
+    column_tracker_reset(&t, 10);
+    column_tracker_advance(&t, "012345678\xE4\xB8\xAD", 12);
+    EXPECT_EQ(erase(&t), "\b \b");
+    EXPECT_EQ(erase(&t), "\b \b");
+    EXPECT_EQ(t.column, 1);
+    EXPECT_EQ(erase(&t), "\x1B[A\x1B[9G \x1B[9G");
+    EXPECT_EQ(t.column, 9);
+    EXPECT_EQ(t.wrapped_rows, 0);
+    // Typed again, the row fills up and wraps as a full one.
+    column_tracker_advance(&t, "89a", 3);
+    EXPECT_EQ(t.wrapped_rows, 1);
+    EXPECT_EQ(erase(&t), "\b \b");
+    EXPECT_EQ(erase(&t), "\x1B[A\x1B[10G \x1B[10G");
 }
 
 TEST(ColumnTracker, NarrowerScreenKeepsTheColumnInside) {

@@ -9,7 +9,7 @@
 namespace {
 
 bool g_translate = false;
-ColumnTracker g_tracker{0, 1, false, 0};
+ColumnTracker g_tracker{};  // set by stdout_writer_init
 
 void write_all(const char* data, size_t length) {
     while (length > 0) {
