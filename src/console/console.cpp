@@ -9,10 +9,31 @@
 #include <poll.h>
 
 namespace {
+
 const ConsoleOps* g_ops = nullptr;
+
+// The current line's text, zero-terminated; what does not fit is not kept.
+char g_line[CONSOLE_LINE_KEPT + 1];
+size_t g_line_length = 0;
+
+void remember_line(const char* text, size_t length) {
+    size_t start = length;
+    while (start > 0 && text[start - 1] != '\n') --start;
+    if (start > 0) g_line_length = 0;  // a new line began in this text
+    size_t room = CONSOLE_LINE_KEPT - g_line_length;
+    size_t kept = length - start < room ? length - start : room;
+    std::memcpy(g_line + g_line_length, text + start, kept);
+    g_line_length += kept;
+    g_line[g_line_length] = '\0';
 }
 
-void console_use(const ConsoleOps* ops) { g_ops = ops; }
+}  // namespace
+
+void console_use(const ConsoleOps* ops) {
+    g_ops = ops;
+    g_line_length = 0;
+    g_line[0] = '\0';
+}
 
 int console_read_key() {
     int key = g_ops->read_key();
@@ -21,7 +42,9 @@ int console_read_key() {
 }
 
 void console_write_bytes(const char* text, size_t length) {
-    if (length > 0) g_ops->write(text, length);
+    if (length == 0) return;
+    remember_line(text, length);
+    g_ops->write(text, length);
 }
 
 void console_write(const char* text) { console_write_bytes(text, std::strlen(text)); }
@@ -61,6 +84,13 @@ int console_wait_ready(int fd, short events) {
     }
     return 0;
 }
+
+int console_terminal_width() {
+    if (g_ops == nullptr || g_ops->terminal_width == nullptr) return 0;
+    return g_ops->terminal_width();
+}
+
+const char* console_current_line() { return g_line; }
 
 void console_exit(int status) {
     g_ops->exit(status);

@@ -22,6 +22,10 @@ struct ConsoleOps {
     // -1 when input ended. Other keys typed meanwhile stay for later reads.
     // nullptr: the backend has no keyboard to watch, and fd alone is waited on.
     int (*wait_ready)(int fd, short events);
+    // Columns of the screen when the keys come from a terminal (its width,
+    // or 80 when that is unknown); 0 when they come from no terminal, a pipe
+    // or a file. nullptr: no terminal.
+    int (*terminal_width)();
 };
 
 void console_use(const ConsoleOps* ops);
@@ -39,3 +43,9 @@ void console_erase_back(int columns);
 [[noreturn]] void console_exit(int status);
 // See ConsoleOps::wait_ready; without a backend, fd alone is waited on.
 int console_wait_ready(int fd, short events);
+// See ConsoleOps::terminal_width.
+int console_terminal_width();
+// The text written since the last line feed (a prompt, say), as far as the
+// first CONSOLE_LINE_KEPT bytes of it, so that it can be written again.
+constexpr size_t CONSOLE_LINE_KEPT = 511;
+const char* console_current_line();

@@ -1,9 +1,13 @@
 // Key rules shared by every menu and field: echo, Ctrl-C, Esc and limits.
 #include "console/entry.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "console/console.h"
+#include "console/folder_completion.h"
+#include "console/utf8_char.h"
 
 namespace {
 
@@ -62,32 +66,124 @@ int16_t read_number(int16_t default_value) {
     return static_cast<int16_t>(value);
 }
 
+namespace {
+
+// A name as read_line builds it, with the bytes so far of a UTF-8
+// character still being typed.
+struct Line {
+    char* buffer;
+    int length;
+    bool lost;  // a character did not fit; the name stays refused
+    uint8_t pending[4];
+    int pending_length;
+};
+
+void add_text(Line* line, const char* text, int count) {
+    if (line->length + count > LINE_MAX_CHARS) {
+        line->lost = true;
+        console_write("\a");
+        return;
+    }
+    console_write_bytes(text, static_cast<size_t>(count));
+    std::memcpy(line->buffer + line->length, text, static_cast<size_t>(count));
+    line->length += count;
+}
+
+// A byte from 80h up. A byte that starts no valid character is dropped, and
+// so is an unfinished character when another key comes.
+void add_high_byte(Line* line, int key) {
+    bool continuation = key <= 0xBF;
+    if (line->pending_length > 0 && !continuation) line->pending_length = 0;
+    if (line->pending_length == 0 && continuation) return;
+    line->pending[line->pending_length++] = static_cast<uint8_t>(key);
+    uint32_t code = 0;
+    int n = utf8_decode(line->pending, static_cast<size_t>(line->pending_length), &code);
+    if (n == UTF8_INCOMPLETE) return;
+    line->pending_length = 0;
+    // C1 control codes (80h-9Fh) would act on a terminal, not show.
+    if (n > 0 && code >= 0xA0) add_text(line, reinterpret_cast<const char*>(line->pending), n);
+}
+
+// Takes back the name's last character and the columns it took. A byte
+// that is no character (a name completed from the folder need not be
+// UTF-8) is one character of one column, as the terminal shows it.
+void take_back(Line* line) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(line->buffer);
+    int start = 0, columns = 0;
+    for (int at = 0; at < line->length;) {
+        uint32_t code = 0;
+        int n = utf8_decode(bytes + at, static_cast<size_t>(line->length - at), &code);
+        start = at;
+        columns = n > 0 ? utf8_width(code) : 1;
+        at += n > 0 ? n : 1;
+    }
+    console_erase_back(columns);
+    line->length = start;
+}
+
+// Tab: the name extended as far as the matches agree; when that adds
+// nothing, again (the key before was Tab too) lists several matches below
+// and writes prompt and name again, as a shell does. No match, or several
+// on a first Tab, rings the bell.
+void complete(Line* line, bool again, const std::string& prompt) {
+    std::string typed(line->buffer, static_cast<size_t>(line->length));
+    NameCompletion found = complete_from_folder(typed);
+    if (found.completed.size() > typed.size()) {
+        std::string added = found.completed.substr(typed.size());
+        add_text(line, added.data(), static_cast<int>(added.size()));
+        return;
+    }
+    if (found.matches.size() <= 1) {
+        if (found.matches.empty()) console_write("\a");
+        return;
+    }
+    if (!again) {
+        console_write("\a");
+        return;
+    }
+    console_write("\n");
+    for (const std::string& row : completion_columns(found.matches, console_terminal_width())) {
+        console_write_bytes(row.data(), row.size());
+        console_write("\n");
+    }
+    console_write_bytes(prompt.data(), prompt.size());
+    console_write_bytes(line->buffer, static_cast<size_t>(line->length));
+}
+
+}  // namespace
+
 int read_line(char* buffer) {
-    int length = 0;
-    bool lost = false;  // a character did not fit; the name stays refused
+    Line line{buffer, 0, false, {}, 0};
+    // Tab completes on a terminal only; through a pipe it stays a key that
+    // does nothing. The prompt is what this line shows before the name.
+    bool terminal = console_terminal_width() > 0;
+    std::string prompt = terminal ? console_current_line() : "";
+    bool after_tab = false;
     for (;;) {
         int key = console_read_key();
-        if (key == KEY_ENTER) {
-            buffer[length] = '\0';
-            return lost ? LINE_TOO_LONG : length;
-        }
-        if (printable(key)) {
-            if (length >= LINE_MAX_CHARS) {
-                lost = true;
-                console_write("\a");
-                continue;
+        bool tab = key == KEY_TAB && terminal;
+        if (key >= 0x80) {
+            add_high_byte(&line, key);
+        } else {
+            line.pending_length = 0;
+            if (key == KEY_ENTER) {
+                buffer[line.length] = '\0';
+                return line.lost ? LINE_TOO_LONG : line.length;
             }
-            echo(key);
-            buffer[length++] = static_cast<char>(key);
-        } else if (key == KEY_BACKSPACE) {
-            if (length == 0) continue;
-            console_erase_back(1);
-            --length;
-        } else if (key == KEY_CTRL_C) {
-            break_out();
-        } else if (key == KEY_ESC) {
-            return 0;
+            if (printable(key)) {
+                char c = static_cast<char>(key);
+                add_text(&line, &c, 1);
+            } else if (key == KEY_BACKSPACE) {
+                if (line.length > 0) take_back(&line);
+            } else if (tab) {
+                complete(&line, after_tab, prompt);
+            } else if (key == KEY_CTRL_C) {
+                break_out();
+            } else if (key == KEY_ESC) {
+                return 0;
+            }
         }
+        after_tab = tab;
     }
 }
 

@@ -7,6 +7,7 @@
 
 constexpr int KEY_CTRL_C = 0x03;
 constexpr int KEY_BACKSPACE = 0x08;
+constexpr int KEY_TAB = 0x09;
 constexpr int KEY_ENTER = 0x0D;
 constexpr int KEY_ESC = 0x1B;
 
@@ -27,10 +28,13 @@ int prompt_key(const char* prompt, const char* allowed);
 // digit was typed. Any key other than a digit (or a leading minus) ends it.
 int16_t read_number(int16_t default_value);
 
-// A file name into buffer (LINE_BUFFER_SIZE bytes). Returns its length;
-// 0 means Esc or an empty name, which callers take as a cancel. A name typed
-// past LINE_MAX_CHARS is never shortened into another one: the extra keys
-// ring the bell and Enter gives LINE_TOO_LONG, buffer holding what was kept.
+// A file name into buffer (LINE_BUFFER_SIZE bytes). Returns its length in
+// bytes; 0 means Esc or an empty name, which callers take as a cancel. A name
+// typed past LINE_MAX_CHARS is never shortened into another one: the extra
+// keys ring the bell and Enter gives LINE_TOO_LONG, buffer holding what was
+// kept. Printable ASCII and whole UTF-8 characters are taken; Backspace
+// takes back one character. On a terminal Tab completes the name from its
+// folder, and a second Tab lists the matches and writes the prompt again.
 int read_line(char* buffer);
 
 // Waits until the file open as fd is ready for events (POLLIN, POLLOUT);

@@ -23,7 +23,8 @@ void pipe_exit(int status) { std::exit(status); }
 // No width is known through a pipe, so erasing is BS, blank, BS. Keys
 // through a pipe are no keyboard to watch during a wait; Ctrl-C on a
 // terminal still reaches the program as SIGINT then.
-const ConsoleOps k_pipe_ops = {pipe_read_key, stdout_write, stdout_erase_back, pipe_exit, nullptr};
+const ConsoleOps k_pipe_ops = {pipe_read_key, stdout_write, stdout_erase_back, pipe_exit, nullptr,
+                               nullptr};
 
 }  // namespace
 

@@ -40,8 +40,11 @@ void script_erase_back(int columns) {
 
 void script_exit(int status) { std::longjmp(g_script->exit_point, status + 1); }
 
+// A width makes the script a terminal's keyboard; without one it is a pipe.
+int script_terminal_width() { return g_script->tracker.width; }
+
 const ConsoleOps k_script_ops = {script_read_key, script_write, script_erase_back, script_exit,
-                                 nullptr};
+                                 nullptr, script_terminal_width};
 
 }  // namespace
 

@@ -9,7 +9,8 @@
 // Runs body(context) with keys as the keyboard. Returns the exit status the
 // program asked for, or -1 when body returned by itself. output receives
 // every byte written, exactly as written. width is the screen's width in
-// columns for erasing (0: none, as through a pipe).
+// columns for erasing; with a width the keys come as from a terminal, whose
+// Tab completes names (0: none, as through a pipe).
 int scripted_console_run(const std::string& keys, void (*body)(void*), void* context,
                          std::string* output, int width = 0);
 

@@ -47,8 +47,15 @@ void terminal_exit(int status) {
     std::exit(status);
 }
 
+// Output redirected to a file: the matches of a name are still laid out
+// for a common screen.
+int terminal_width() {
+    int width = screen_width();
+    return width > 0 ? width : 80;
+}
+
 const ConsoleOps k_terminal_ops = {terminal_read_key, terminal_write, terminal_erase_back,
-                                   terminal_exit, terminal_wait_ready};
+                                   terminal_exit, terminal_wait_ready, terminal_width};
 
 }  // namespace
 

@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "image/bank_walk.h"
 #include "image/byte_vector.h"
-#include "image/home_name.h"
+#include "console/home_name.h"
 #include "image/safe_file.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "image/bank_walk.h"
 #include "image/checksum.h"
 #include "image/hex_reader.h"
-#include "image/home_name.h"
+#include "console/home_name.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "image/home_name.h"
+#include "console/home_name.h"
 
 #include <cstdio>
 #include <cstring>
