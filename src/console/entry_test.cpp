@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <pwd.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "console/console.h"
 #include "console/scripted_console.h"
@@ -205,6 +211,153 @@ TEST(ReadLine, BeyondLimitRingsIsNotStoredAndTheNameStaysRefused) {
     // Esc still cancels.
     Outcome o = run_line(name + "x\x1b");
     EXPECT_EQ(o.result, 0);
+}
+
+// UTF-8: whole characters are taken and echoed; Backspace takes back one
+// character and erases each of its columns with BS, blank, BS. Bytes that
+// make no character, and C1 controls, add nothing.
+TEST(ReadLine, CharactersOfUtf8) {
+    const std::string i_umlaut = "\xC3\xAF";      // ï, one column
+    const std::string middle = "\xE4\xB8\xAD";    // 中, two columns
+    const std::string smile = "\xF0\x9F\x98\x80";  // four bytes, two columns
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::string line;
+        std::string output;
+    } cases[] = {
+        {"TwoBytes", "b" + i_umlaut + "os.bin\r", "b" + i_umlaut + "os.bin", "b" + i_umlaut + "os.bin"},
+        {"BackspaceTakesTheWholeCharacter", "b" + i_umlaut + "\bx\r", "bx", "b" + i_umlaut + "\b \bx"},
+        {"WideTakesTwoColumns", "a" + middle + "\bb\r", "ab", "a" + middle + "\b \b\b \bb"},
+        {"FourBytes", smile + "\b" + smile + "\r", smile, smile + "\b \b\b \b" + smile},
+        {"StrayContinuationByte", "a\x85" "b\r", "ab", "ab"},
+        // F11 is 00h 85h: its scan code starts no character.
+        {"ScanCodeOfF11", std::string("a\0\x85" "b\r", 5), "ab", "ab"},
+        {"CutShortByAnotherKey", "a\xE4\xB8" "b\r", "ab", "ab"},
+        {"CutShortByAnotherCharacter", "\xE4" + i_umlaut + "\r", i_umlaut, i_umlaut},
+        {"Overlong", "\xC0\xAF" "a\r", "a", "a"},
+        {"Surrogate", "\xED\xA0\x80" "a\r", "a", "a"},
+        {"C1Control", "\xC2\x9B" "a\r", "a", "a"},
+        {"NoBreakSpace", "\xC2\xA0\r", "\xC2\xA0", "\xC2\xA0"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = run_line(c.keys);
+        EXPECT_EQ(o.status, -1) << c.name;
+        EXPECT_EQ(o.line, c.line) << c.name;
+        EXPECT_EQ(o.result, static_cast<int>(c.line.size())) << c.name;
+        EXPECT_EQ(o.output, c.output) << c.name;
+    }
+}
+
+// A wide character that finds only the last column free goes whole to the
+// next row, leaving that column empty; Backspace comes back past it.
+TEST(ReadLine, WideCharacterAtTheMargin) {
+    const std::string middle = "\xE4\xB8\xAD";
+    // "Name: " and "abc" fill 9 of 10 columns.
+    Outcome o = run_line("abc" + middle + "\b\b\r", 10, "Name: ");
+    EXPECT_EQ(o.line, "ab");
+    EXPECT_EQ(o.output, "Name: abc" + middle + "\b \b\b \b\x1B[A\x1B[9G \x1B[9G");
+    // In the last two columns it leaves the cursor at the margin.
+    o = run_line("abcd\b" + middle + "\b\r", 10, "Name: ");
+    EXPECT_EQ(o.line, "abc");
+    EXPECT_EQ(o.output, "Name: abcd\x1B[10G \x1B[10G" + middle + "\b \b\b \b");
+}
+
+TEST(ReadLine, CharacterThatDoesNotFitIsLost) {
+    std::string name(LINE_MAX_CHARS - 1, 'n');
+    Outcome o = run_line(name + "\xC3\xAF\r");
+    EXPECT_EQ(o.result, LINE_TOO_LONG);
+    o = run_line(name + "a\r");
+    EXPECT_EQ(o.result, LINE_MAX_CHARS);
+}
+
+// Tab from a terminal, in a scratch folder named by its absolute path.
+class ReadLineTab : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/drivetab_tab_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = std::string(pattern) + "/";
+        for (const char* file : {"sample64.bin", "sample64.even", "sample32.bin", "my bios.bin",
+                                 ".hidden", "b\xC3\xAFos.bin"})
+            touch(dir_ + file);
+        ASSERT_EQ(mkdir((dir_ + "roms").c_str(), 0755), 0);
+        touch(dir_ + "roms/bios.bin");
+    }
+    void TearDown() override {
+        std::string command = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    static void touch(const std::string& path) {
+        int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0) << path;
+        close(fd);
+    }
+    std::string dir_;
+};
+
+TEST_F(ReadLineTab, CompletesFromTheFolder) {
+    struct Case {
+        const char* name;
+        std::string keys;  // after the folder's path
+        std::string line;  // likewise
+        std::string echo;
+    } cases[] = {
+        {"Unique", "my\t\r", "my bios.bin", "my bios.bin"},
+        {"CommonPrefix", "s\t\r", "sample", "sample"},
+        {"CommonPrefixThenMore", "s\t6\t\r", "sample64.", "sample64."},
+        {"FolderGetsItsSlash", "r\tb\t\r", "roms/bios.bin", "roms/bios.bin"},
+        {"NoMatchRings", "x\t\r", "x", "x\a"},
+        {"SeveralRingOnTheFirstTab", "sample\t\r", "sample", "sample\a"},
+        {"DotFilesForADotOnly", ".h\t\r", ".hidden", ".hidden"},
+        {"Utf8Name", "b\t\r", "b\xC3\xAFos.bin", "b\xC3\xAFos.bin"},
+        {"BackspaceAfterCompletion", "b\t\b\b\b\b\b\b\b\r", "b", "b\xC3\xAFos.bin"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = run_line(dir_ + c.keys, 200);
+        EXPECT_EQ(o.line, dir_ + c.line) << c.name;
+        std::string erased;
+        for (size_t i = c.keys.find('\b'); i < c.keys.size() && c.keys[i] == '\b'; ++i)
+            erased += "\b \b";
+        EXPECT_EQ(o.output, dir_ + c.echo + erased) << c.name;
+    }
+}
+
+// A second Tab at once lists the matches below the line, then writes the
+// prompt and the name again.
+TEST_F(ReadLineTab, SecondTabListsTheMatchesAndWritesThePromptAgain) {
+    // The first Tab completes as far as the matches agree, the second lists
+    // them, and so does a third.
+    Outcome o = run_line(dir_ + "sam\t\t\t" "6\r", 80, "\n    Enter Name: ");
+    EXPECT_EQ(o.line, dir_ + "sample6");
+    std::string listed = "\nsample32.bin   sample64.bin   sample64.even\n";
+    EXPECT_EQ(o.output, "\n    Enter Name: " + dir_ + "sample" + listed + "    Enter Name: " + dir_ +
+                            "sample" + listed + "    Enter Name: " + dir_ + "sample6");
+    // Another key between the Tabs: the bell again, no list.
+    o = run_line(dir_ + "sample\tx\b\t\r", 80);
+    EXPECT_EQ(o.output, dir_ + "sample\ax\b \b\a");
+}
+
+TEST_F(ReadLineTab, ThroughAPipeTabIsIgnored) {
+    Outcome o = run_line(dir_ + "my\t\t\r", 0);
+    EXPECT_EQ(o.line, dir_ + "my");
+    EXPECT_EQ(o.output, dir_ + "my");
+}
+
+// "~/" is the home folder from the password database: from there, up to the
+// root and down to the scratch folder.
+TEST_F(ReadLineTab, HomeFolderInTheTypedName) {
+    const passwd* entry = getpwuid(getuid());
+    char home[PATH_MAX];
+    if (entry == nullptr || realpath(entry->pw_dir, home) == nullptr)
+        GTEST_SKIP() << "no home folder for this user";
+    std::string up = "~/";
+    for (const char* p = home; *p != '\0'; ++p)
+        if (*p == '/' && p[1] != '\0') up += "../";
+    std::string typed = up + dir_.substr(1);
+    Outcome o = run_line(typed + "ro\tbi\t\r", 80);
+    EXPECT_EQ(o.line, typed + "roms/bios.bin");
+    EXPECT_EQ(o.output, typed + "roms/bios.bin");
 }
 
 TEST(PromptKey, WrongKeyRepeatsPromptAndCaseIsKeptInEcho) {
