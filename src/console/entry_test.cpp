@@ -330,7 +330,7 @@ TEST_F(ReadLineTab, SecondTabListsTheMatchesAndWritesThePromptAgain) {
     // them, and so does a third.
     Outcome o = run_line(dir_ + "sam\t\t\t" "6\r", 80, "\n    Enter Name: ");
     EXPECT_EQ(o.line, dir_ + "sample6");
-    std::string listed = "\nsample32.bin   sample64.bin   sample64.even\n";
+    std::string listed = "\nsample32.bin   sample64.bin   sample64.even  \n";  // padded as bash pads
     EXPECT_EQ(o.output, "\n    Enter Name: " + dir_ + "sample" + listed + "    Enter Name: " + dir_ +
                             "sample" + listed + "    Enter Name: " + dir_ + "sample6");
     // Another key between the Tabs: the bell again, no list.

@@ -69,9 +69,7 @@ std::vector<std::string> completion_columns(const std::vector<std::string>& matc
             if (index >= count) break;
             const std::string& m = matches[static_cast<size_t>(index)];
             row += m;
-            // Blanks only up to the next match: a row ends with its last one.
-            if (c + 1 < per_row && index + row_count < count)
-                row.append(static_cast<size_t>(std::max(1, column_width - columns_of(m))), ' ');
+            if (c + 1 < per_row) row.append(static_cast<size_t>(std::max(1, column_width - columns_of(m))), ' ');
         }
         rows.push_back(row);
     }
