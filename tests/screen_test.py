@@ -1,13 +1,14 @@
 """drivetab on a pseudo-terminal whose screen follows xterm's rules: what the
 screen shows is checked, not only the bytes. Backspace at the margin and
-across wraps at 40 and 80 columns, Alt and modifier keys, a sequence split
-60 ms apart, CR LF, stop and continue, and the terminal settings around each
-signal that ends the program.
+across wraps at 40 and 80 columns, UTF-8 names, Tab completion, Alt and
+modifier keys, a sequence split 60 ms apart, CR LF, stop and continue, and
+the terminal settings around each signal that ends the program.
 
 usage: screen_test.py <drivetab binary> <scratch folder>
 """
 import json
 import os
+import pwd
 import signal
 import sys
 import time
@@ -112,6 +113,156 @@ def backspace(columns):
             s.end()
         finally:
             s.close()
+
+
+# --- The model's wide characters against what xterm 379 showed for them
+# (xterm -u8, 10 columns): the row and column of the cursor, and rows 3-4.
+def wide_model():
+    probes = [
+        ("012345678\u4e2d", (4, 3), ["012345678", "\u4e2d"]),
+        ("012345678\u4e2dx", (4, 4), ["012345678", "\u4e2dx"]),
+        ("01234567\u4e2d", (3, 10), ["01234567\u4e2d", ""]),
+        ("01234567\u4e2dx", (4, 2), ["01234567\u4e2d", "x"]),
+        ("01234567\u4e2d\x1b[10G \x1b[10G", (3, 10), ["01234567", ""]),
+        ("ab\u4e2d\b \b", (3, 4), ["ab", ""]),
+        ("0123456789\u4e2d", (4, 3), ["0123456789", "\u4e2d"]),
+        ("012345678\u4e2d\b\b \b", (4, 1), ["012345678", ""]),
+    ]
+    for sent, cursor, rows in probes:
+        screen = XtermScreen(10, 6)
+        pyte.Stream(screen).feed("\x1b[3;1H" + sent)
+        at = (screen.cursor.y + 1, min(screen.cursor.x, 9) + 1)
+        shown = [line.rstrip() for line in screen.display[2:4]]
+        check(at == cursor and shown == rows,
+              "model %r: %r %r, xterm %r %r" % (sent, at, shown, cursor, rows))
+
+
+def name_cells(s):
+    """The cells after the prompt, rows joined, as the screen shows them."""
+    return cells_after_prompt(s).rstrip()
+
+
+# --- UTF-8 names: each key is sent as its bytes; the screen shows the name
+# held, and the program looks for exactly that name.
+def utf8_names():
+    i = "\u00ef"       # 2 bytes, 1 column
+    wide = "\u4e2d"    # 3 bytes, 2 columns
+    columns = 40
+    first = columns - len(PROMPT)  # 3 columns on the prompt's row
+    cases = [
+        # (keys, what the cells show after each key's echo, the name held)
+        ("2-byte", ["b", i, "o", "\b", "\b", "x"], "bx", "bx"),
+        ("wide", ["a", wide, wide, "\b", "c"], "a" + wide + "c", "a" + wide + "c"),
+        # The wide character finds one column left: it wraps whole, and
+        # Backspace goes back past the empty column.
+        ("wide at the margin", ["a", "b", wide, "\b", "\b", "z"], "az", "az"),
+        ("wide across a wrap", ["a", "b", wide, "d"], "ab " + wide + "d", "ab" + wide + "d"),
+        ("wide in the last two columns", ["a", wide, "q", "\b", "\b", "r"], "ar", "ar"),
+    ]
+    assert first == 3
+    for name, keys, cells, held in cases:
+        s = Session(BIN, WORK, columns)
+        try:
+            open_name_prompt(s)
+            for key in keys:
+                s.send(b"\x7f" if key == "\b" else key.encode("utf-8"))
+            s.send(b"\x00")  # Ctrl-Space adds nothing; its echo-free read settles the keys
+            s.wait(lambda: name_cells(s) == cells, "%s: the cells %r" % (name, cells))
+            s.send("\r")
+            s.wait_text("Not Found")
+            check("'%s' Not Found" % held in "".join(s.lines()),
+                  "%s: the program holds another name" % name, s)
+            s.send(b"\x03")
+            s.end()
+        finally:
+            s.close()
+
+
+# --- Tab completion in a folder of the scratch folder.
+def completion_folder():
+    folder = os.path.join(WORK, "tab")
+    os.makedirs(os.path.join(folder, "roms"), exist_ok=True)
+    for name in ("sample64.bin", "sample64.even", "sample32.bin", "my bios.bin", ".hidden",
+                 "roms/bios.bin"):
+        open(os.path.join(folder, name), "w").close()
+
+
+def completion():
+    completion_folder()
+    cases = [
+        ("unique", "tab/my\t", "tab/my bios.bin"),
+        ("common prefix", "tab/s\t", "tab/sample"),
+        ("a folder", "tab/r\t", "tab/roms/"),
+        ("into the folder", "tab/r\tb\t", "tab/roms/bios.bin"),
+        ("no match", "tab/x\t", "tab/x"),
+        ("dot-files for a dot", "tab/.h\t", "tab/.hidden"),
+        ("dot-files hidden", "tab/\t\tm\t", "tab/my bios.bin"),
+        ("a name with spaces", "tab/my b\t", "tab/my bios.bin"),
+    ]
+    for name, keys, shown in cases:
+        s = Session(BIN, WORK, 80)
+        try:
+            open_name_prompt(s)
+            for key in keys:
+                s.send(key)
+            s.wait(lambda: name_cells(s) == shown, "%s: %r on screen" % (name, shown))
+            s.send("\r")
+            s.wait_text("Too Short" if shown.endswith("n") else "Not Found")
+            check("'%s'" % shown in "".join(s.lines()), "%s: the program holds another name" % name, s)
+            s.send(b"\x03")
+            s.end()
+        finally:
+            s.close()
+
+
+def completion_list():
+    completion_folder()
+    # 44 columns: the prompt and "sample" fit on one row, two matches on one.
+    s = Session(BIN, os.path.join(WORK, "tab"), 44)
+    try:
+        open_name_prompt(s)
+        s.send("sam\t")
+        s.wait(lambda: name_cells(s) == "sample", "the common prefix")
+        s.send("\t")
+        # The matches below, down the columns; then the prompt again.
+        s.wait_text("Filename:", 2)
+        lines = [line.rstrip() for line in s.lines()]
+        row = lines.index(PROMPT + "sample")
+        check(lines[row + 1:row + 3] == ["sample32.bin   sample64.even", "sample64.bin"],
+              "the list: %r" % lines[row + 1:row + 3], s)
+        check(lines[row + 3] == PROMPT + "sample", "the prompt again: %r" % lines[row + 3], s)
+        s.wait_cursor(len(PROMPT + "sample") + 1)
+        # The name goes on from the new line, and Backspace erases there,
+        # across the wrap too.
+        s.send("64.eb" + "\x7f" * 5 + "64.b\t")
+        s.wait(lambda: name_cells(s) == "sample64.bin", "completed after the list")
+        s.send("\r")
+        s.wait_text("'sample64.bin' Too Short")
+        s.send(b"\x03")
+        s.end()
+    finally:
+        s.close()
+
+
+# --- ~/ in the name: from the home folder (the password database's), up to
+# the root and down to the scratch folder.
+def completion_home():
+    completion_folder()
+    home = os.path.realpath(pwd.getpwuid(os.getuid()).pw_dir)
+    up = "~/" + "../" * home.strip("/").count("/") + ("../" if home != "/" else "")
+    typed = up + os.path.realpath(WORK).lstrip("/") + "/tab/ro"
+    s = Session(BIN, WORK, 200)
+    try:
+        open_name_prompt(s)
+        s.send(typed + "\tbi\t")
+        expected = typed[:-2] + "roms/bios.bin"
+        s.wait(lambda: name_cells(s) == expected, "%r completed" % expected)
+        s.send("\r")
+        s.wait_text("'%s' Too Short" % expected)
+        s.send(b"\x03")
+        s.end()
+    finally:
+        s.close()
 
 
 # --- Alt and modifier keys as DOS gives them.
@@ -285,6 +436,11 @@ def ignored_signal():
 
 
 run("xterm model", xterm_model)
+run("wide characters in the model", wide_model)
+run("utf-8 names", utf8_names)
+run("completion", completion)
+run("completion list", completion_list)
+run("completion from ~/", completion_home)
 for width in (40, 80):
     run("backspace %d" % width, lambda: backspace(width))
 run("alt at size menu", alt_at_size_menu)

@@ -20,6 +20,8 @@ import threading
 import time
 
 import pyte
+from pyte import modes as mo
+from wcwidth import wcwidth
 
 # Every way the cursor moves or erases other than by drawing ends a pending
 # wrap, from the last column.
@@ -36,6 +38,23 @@ class XtermScreen(pyte.Screen):
     def _settle(self):
         if self.cursor.x >= self.columns:
             self.cursor.x = self.columns - 1
+
+    def draw(self, data):
+        # As xterm 379 does: a wide character that finds only the last column
+        # free leaves it empty and wraps whole, and a character drawn over
+        # either half of a wide one blanks the other half.
+        for char in data:
+            width = wcwidth(char)
+            if width == 2 and self.cursor.x == self.columns - 1 and mo.DECAWM in self.mode:
+                self.cursor.x = self.columns
+            if width > 0 and self.cursor.x < self.columns:
+                line = self.buffer[self.cursor.y]
+                x = self.cursor.x
+                if x > 0 and line[x].data == "" and wcwidth(line[x - 1].data[:1] or " ") == 2:
+                    line[x - 1] = line[x - 1]._replace(data=" ")
+                if width == 1 and wcwidth(line[x].data[:1] or " ") == 2 and x + 1 < self.columns:
+                    line[x + 1] = line[x + 1]._replace(data=" ")
+            super().draw(char)
 
     def report_device_status(self, mode, private=False, **kwargs):
         if mode != 6:
