@@ -349,4 +349,40 @@ TEST(KeyTable, ReadmeShowsIt) {
     EXPECT_NE(readme.str().find(table), std::string::npos) << "README should hold:\n" << table;
 }
 
+// The manual page's table of extended keys, in fixed columns between .EX
+// and .EE, is the same table.
+std::string manual_cell(const std::string& text, size_t width) {
+    std::string cell = text;
+    if (cell.size() < width) cell.append(width - cell.size(), ' ');
+    return cell;
+}
+
+std::string manual_dash(unsigned char code) {
+    return code == NO_CODE ? "\\-" : hex_or_dash(code);
+}
+
+TEST(KeyTable, ManualPageShowsIt) {
+    std::ifstream in(DRIVETAB_MANPAGE);
+    ASSERT_TRUE(in) << DRIVETAB_MANPAGE;
+    std::stringstream page;
+    page << in.rdbuf();
+    // A "\-" takes one column on the page and two in its source.
+    auto column = [](unsigned char code, size_t width) {
+        std::string shown = hex_or_dash(code);
+        std::string cell = manual_dash(code);
+        if (shown.size() < width) cell.append(width - shown.size(), ' ');
+        return cell;
+    };
+    std::string table = ".EX\nKey         00h, then  Shift  Ctrl   Alt\n";
+    for (size_t i = 0; i < KEY_ROW_COUNT; ++i) {
+        const KeyRow& r = k_key_rows[i];
+        std::string row = manual_cell(r.name, 12) + column(r.plain, 11) + column(r.shift, 7) +
+                          column(r.ctrl, 7) + manual_dash(r.alt);
+        table += row + "\n";
+    }
+    table += ".EE\n";
+    EXPECT_NE(page.str().find(table), std::string::npos) << "the manual page should hold:\n"
+                                                         << table;
+}
+
 }  // namespace
