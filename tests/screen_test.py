@@ -225,7 +225,8 @@ def completion_list():
         s.wait(lambda: name_cells(s) == "sample", "the common prefix")
         s.send("\t")
         # The matches below, down the columns; then the prompt again.
-        s.wait_text("Filename:", 2)
+        s.wait(lambda: [line.rstrip() for line in s.lines()].count(PROMPT + "sample") == 2,
+               "the prompt and the name again")
         lines = [line.rstrip() for line in s.lines()]
         row = lines.index(PROMPT + "sample")
         check(lines[row + 1:row + 3] == ["sample32.bin   sample64.even", "sample64.bin"],
