@@ -10,11 +10,11 @@
 
 #include "console/console.h"
 #include "console/entry.h"
-#include "console/physmem.h"
 #include "image/bank_walk.h"
 #include "image/checksum.h"
 #include "image/hex_reader.h"
 #include "image/home_name.h"
+#include "image/physmem.h"
 
 namespace {
 
@@ -156,12 +156,12 @@ int load_from_file(int first_bank, RomImage& image) {
     return validate_image(first_bank, image);
 }
 
-int load_from_rom(int first_bank, RomImage& image) {
+int load_from_rom(int first_bank, RomImage& image, const char* memory_device) {
     // A 32 KB image is segment F800h, a 64 KB one F000h; both end at FFFFFh.
     uint64_t address = 0xF0000u + static_cast<uint64_t>(first_bank) * BANK_SIZE;
     for (int b = first_bank; b < BANK_COUNT; ++b, address += BANK_SIZE) {
         int error = 0;
-        if (physmem_read(address, image.bank[b], BANK_SIZE, &error) != 0) {
+        if (physmem_read(memory_device, address, image.bank[b], BANK_SIZE, &error) != 0) {
             console_printf("\n\a? Resident ROM Not Readable (%s)\n", std::strerror(error));
             return 1;
         }

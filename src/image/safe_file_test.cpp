@@ -16,19 +16,12 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "temp_dir.h"
+
 namespace {
 
-class SafeFileTest : public ::testing::Test {
+class SafeFileTest : public InTempDir<> {
 protected:
-    void SetUp() override {
-        std::string templ = std::string(::testing::TempDir()) + "drivetab_safe_XXXXXX";
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
     static void put(const std::string& file, const std::string& bytes, mode_t mode) {
         std::ofstream(file, std::ios::binary) << bytes;
         ASSERT_EQ(chmod(file.c_str(), mode), 0);
@@ -90,8 +83,6 @@ protected:
         if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 100;
         return WEXITSTATUS(status);
     }
-
-    std::string dir_;
 };
 
 TEST_F(SafeFileTest, NewFileGetsTheUsualPermissions) {
