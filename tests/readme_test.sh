@@ -45,8 +45,7 @@ script=$(grep -F "printf '2Fnsample64.bin" <<<"$commands" | head -1)
 if [[ -z $script ]]; then
     fail "no scripted session"
 else
-    WORK=$(mktemp -d)
-    trap 'rm -rf "$WORK"' EXIT
+    make_work
     ln -s "$BUILD" "$WORK/build"
     out=$(cd "$WORK" && bash -o pipefail -c "$script" 2>&1)
     status=$?

@@ -10,11 +10,7 @@ export LC_ALL=C
 
 BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 BUILD=$2
-WORK=$(mktemp -d)
-OUT="$WORK.out"
-trap 'rm -rf "$WORK" "$OUT" "$WORK.keep"' EXIT
-
-EDIT_MENU=$'\n\xfe Edit Hard Disk Table:  D)isplay, E)dit, S)ave, Esc=Prev Menu  '
+make_work
 ODD_PROMPT='Enter Odd-ROM Image'
 
 # Root may write any file, so the permission case runs the program as an
@@ -38,16 +34,6 @@ run() {
         (cd "$WORK" && printf '%b' "$keys" |
             bash -c 'trap "" XFSZ; ulimit -f "$1"; exec "$2"' limit "$limit" "$BIN" >"$OUT")
     fi
-}
-
-# expect_text <case> <text>: the output holds text exactly.
-expect_text() {
-    local out
-    out=$(cat "$OUT"; echo x)
-    case "$out" in
-        *"$2"*) ;;
-        *) fail "$1: output lacks $(printf '%q' "$2")" ;;
-    esac
 }
 
 # expect_listing <case> <names...>: $WORK holds exactly these names.
