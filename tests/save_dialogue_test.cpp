@@ -63,7 +63,7 @@ struct SaveCase {
     std::vector<FileCheck> files;
 };
 
-const SaveCase k_cases[] = {
+const SaveCase CASES[] = {
     {"Binary64Whole", load_keys(64) + "SBNout.bin\r" + reload_keys("out.bin") + END_KEYS,
      load_output(64) + "S" + FORMAT_QUESTION + "B" + SPLIT_QUESTION + "N" + whole_prompt(64) +
          "out.bin" + EDIT_MENU + reload_output(64, "out.bin") + END_OUTPUT,
@@ -189,7 +189,7 @@ TEST_F(SaveDialogue, TildeNames) {
     EXPECT_TRUE(read_file(dir_ + "/out.bin") == read_file(dir_ + "/sample64.bin"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SaveDialogue, ::testing::ValuesIn(k_cases),
+INSTANTIATE_TEST_SUITE_P(Keys, SaveDialogue, ::testing::ValuesIn(CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
 // After type 1's cylinders go from 306 to 307 the image sums to 1. The first
@@ -216,7 +216,7 @@ uint8_t sample_check_byte() {
     return image[0xFFFF];
 }
 
-const EditCase k_edit_cases[] = {
+const EditCase EDIT_CASES[] = {
     {"SixtyFourK", 64, "sample64.bin", sample_check_byte(), "F000", "BNout.bin\r",
      FORMAT_QUESTION + "B" + SPLIT_QUESTION + "N" + whole_prompt(64) + "out.bin",
      reload_keys("out.bin"), reload_output(64, "out.bin"), "out.bin", nullptr, nullptr},
@@ -291,7 +291,7 @@ TEST_P(SaveAfterEdit, CorrectionIsReportedOnceAndKept) {
     EXPECT_TRUE(after == expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, SaveAfterEdit, ::testing::ValuesIn(k_edit_cases),
+INSTANTIATE_TEST_SUITE_P(Edits, SaveAfterEdit, ::testing::ValuesIn(EDIT_CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace

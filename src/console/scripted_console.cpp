@@ -40,7 +40,7 @@ void script_erase_back(int columns) {
 
 void script_exit(int status) { std::longjmp(g_script->exit_point, status + 1); }
 
-const ConsoleOps k_script_ops = {script_read_key, script_write, script_erase_back, script_exit,
+const ConsoleOps SCRIPT_OPS = {script_read_key, script_write, script_erase_back, script_exit,
                                  nullptr};
 
 }  // namespace
@@ -51,7 +51,7 @@ int scripted_console_run(const std::string& keys, void (*body)(void*), void* con
     column_tracker_reset(&script.tracker, width);
     Script* saved = g_script;
     g_script = &script;
-    console_use(&k_script_ops);
+    console_use(&SCRIPT_OPS);
     int status = -1;
     int jumped = setjmp(script.exit_point);
     if (jumped == 0)

@@ -36,7 +36,7 @@ volatile sig_atomic_t g_raw = 0;
 // otherwise leave the shell without echo or line editing. SIGPIPE and
 // SIGXFSZ are not among them: the program ignores those, and a write that
 // fails says so itself. The real-time signals are added when installing.
-const int k_fatal_signals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGSEGV, SIGBUS,
+const int FATAL_SIGNALS[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGSEGV, SIGBUS,
                                SIGFPE,  SIGILL,  SIGABRT,   SIGTRAP, SIGSYS,  SIGALRM,
                                SIGUSR1, SIGUSR2, SIGXCPU,   SIGVTALRM, SIGPROF, SIGIO,
                                SIGPWR,  SIGSTKFLT};
@@ -136,7 +136,7 @@ void on_continue(int /*signal_number*/, siginfo_t* /*info*/, void* /*context*/) 
 }
 
 void install_signal_handlers() {
-    for (int signal_number : k_fatal_signals) install(signal_number, on_fatal_signal);
+    for (int signal_number : FATAL_SIGNALS) install(signal_number, on_fatal_signal);
     for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
         install(signal_number, on_fatal_signal);
     install(SIGTSTP, on_stop);
@@ -265,7 +265,7 @@ int terminal_read_key() {
     for (;;) {
         KeyDecode key{};
         if (key_decode(g_pending, g_length, together(), !g_ended && !waited, &key) ==
-            KEY_DECODE_DONE) {
+            DECODE_DONE) {
             drop_front(key.consumed);
             waited = false;
             if (key.count == 0) continue;  // an unknown sequence, swallowed
@@ -343,7 +343,7 @@ void terminal_exit(int status) {
     std::exit(status);
 }
 
-const ConsoleOps k_terminal_ops = {terminal_read_key, terminal_write, terminal_erase_back,
+const ConsoleOps TERMINAL_OPS = {terminal_read_key, terminal_write, terminal_erase_back,
                                    terminal_exit, terminal_wait_ready};
 
 }  // namespace
@@ -357,5 +357,5 @@ const ConsoleOps* terminal_console() {
     action.sa_flags = SA_RESTART;
     (void)sigaction(SIGWINCH, &action, nullptr);
     stdout_writer_set_width(screen_width());
-    return &k_terminal_ops;
+    return &TERMINAL_OPS;
 }

@@ -11,8 +11,8 @@ PartList ask_parts() {
 }
 
 int ask_part_name(int first_bank, ImagePart part, void (*refuse)(const char* name), char* name) {
-    static const char* const k_kind[] = {"Even-", "Odd-", ""};  // by ImagePart
-    console_printf("\n    Enter %sROM Image (%dKB) Filename: ", k_kind[part],
+    static const char* const PART_KINDS[] = {"Even-", "Odd-", ""};  // by ImagePart
+    console_printf("\n    Enter %sROM Image (%dKB) Filename: ", PART_KINDS[part],
                    part_length(first_bank, part) / 1024);
     int length = read_line(name);
     if (length == 0) return 1;
