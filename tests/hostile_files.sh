@@ -12,8 +12,6 @@ set -u
 export LC_ALL=C
 . "$(dirname "$0")/lib.sh"
 
-BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-BUILD=$2
 make_work
 LOAD64='2FNsample64.bin\r'
 QUIT='\e\e\e'

@@ -6,7 +6,6 @@
 set -u
 
 . "$(dirname "$0")/lib.sh"
-BUILD=$(realpath "$2")
 require man man-db
 
 make_work

@@ -3,6 +3,11 @@
 # prerequisite is a failure instead, so CI cannot pass without running it.
 FAILURES=0
 
+# The arguments every test is run with: the program, as an absolute path so
+# that it runs from any folder, and the build folder holding the samples.
+BIN=$(realpath -m "${1:-.}")
+BUILD=$(realpath -m "${2:-.}")
+
 fail() {
     echo "FAIL: $*"
     FAILURES=$((FAILURES + 1))

@@ -11,8 +11,6 @@ set -u
 export LC_ALL=C
 . "$(dirname "$0")/lib.sh"
 
-BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-BUILD=$(cd "$2" && pwd)
 
 require objcopy binutils
 require srec_cat srecord

@@ -7,8 +7,6 @@
 # usage: manpage_test.sh <drivetab binary> <build dir holding the samples>
 set -u
 
-BIN=$(realpath "$1")
-BUILD=$(realpath "$2")
 PAGE=$(realpath "$(dirname "$0")/../man/drivetab.1")
 . "$(dirname "$0")/lib.sh"
 require groff groff-base

@@ -7,7 +7,6 @@
 set -u
 
 . "$(dirname "$0")/lib.sh"
-BUILD=$(realpath "$2")
 require cpack cmake
 require dpkg-deb dpkg
 require dpkg-shlibdeps dpkg-dev

@@ -9,8 +9,6 @@ set -u
 . "$(dirname "$0")/lib.sh"
 
 ROOT=$(realpath "$(dirname "$0")/..")
-BIN=$(realpath "$1")
-BUILD=$(realpath "$2")
 README=$ROOT/README.md
 
 # The indented command lines of the README.

@@ -10,8 +10,6 @@ set -u
 export LC_ALL=C
 . "$(dirname "$0")/lib.sh"
 
-BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-BUILD=$2
 
 require srec_cat srecord
 

@@ -14,7 +14,6 @@ export LC_ALL=C
 [ "$(id -u)" = 0 ] || skip "needs root to make files of other users"
 require setpriv util-linux
 
-BUILD=$2
 USER_ID=65534   # the user the program runs as
 OTHER_ID=65533  # another user, owner of files the first may write
 make_work

@@ -5,7 +5,6 @@
 # usage: screen_test.sh <drivetab binary> <build dir>
 set -u
 
-BIN=$(realpath "$1")
 HERE=$(dirname "$(realpath "$0")")
 . "$HERE/lib.sh"
 

@@ -11,8 +11,6 @@ set -u
 . "$(dirname "$0")/lib.sh"
 require tmux tmux
 
-BIN=$(realpath "$1")
-BUILD=$(realpath "$2")
 
 # tmux runs each pane's command through $SHELL, else the user's login shell,
 # which for a system account such as nobody is nologin.
