@@ -34,7 +34,7 @@ void feed(const uint8_t* data, size_t size, bool one_read) {
         bool more = next < size;
         KeyDecode result{};
         int status = decode(pending, one_read, more, &result);
-        if (status == KEY_DECODE_NEED_MORE) {
+        if (status == DECODE_NEED_MORE) {
             check(more || pending.empty());
             check(pending.size() < KEY_SEQUENCE_MAX);
             check(result.consumed == 0 && result.count == 0);
@@ -42,7 +42,7 @@ void feed(const uint8_t* data, size_t size, bool one_read) {
             pending.push_back(data[next++]);
             continue;
         }
-        check(status == KEY_DECODE_DONE);
+        check(status == DECODE_DONE);
         check(result.consumed >= 1 && result.consumed <= pending.size());
         check(result.count >= 0 && result.count <= 2);
         if (result.count == 2) check(result.keys[0] == 0x00);

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "app/menus.h"
-#include "console/physmem.h"
 #include "console/scripted_console.h"
 #include "image/rom_image.h"
 #include "sample_image.h"
@@ -105,13 +104,12 @@ void setup() {
     make_sample_image(FIRST_BANK_32K, image);
     g_files.push_back({"b", sample_part_bytes(image, FIRST_BANK_32K, PART_WHOLE), {}});
     for (FixedFile& f : g_files) put_file(f);
-    physmem_set_device("m");
     if (rom_image_allocate(&g_image) != 0) std::abort();
 }
 
 void run_program(void* /*context*/) {
     print_banner();
-    run_menus(g_image);
+    run_menus(g_image, "m");
 }
 
 }  // namespace

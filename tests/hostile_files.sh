@@ -10,50 +10,11 @@
 # usage: hostile_files.sh <drivetab binary> <build dir holding the samples>
 set -u
 export LC_ALL=C
+. "$(dirname "$0")/lib.sh"
 
-BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-BUILD=$2
-WORK=$(mktemp -d)
-OUT="$WORK.out"
-BEFORE="$WORK.before"
-trap 'rm -rf "$WORK" "$OUT" "$BEFORE"' EXIT
-FAILURES=0
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
-
-EDIT_MENU=$'\n\xfe Edit Hard Disk Table:  D)isplay, E)dit, S)ave, Esc=Prev Menu  '
+make_work
 LOAD64='2FNsample64.bin\r'
 QUIT='\e\e\e'
-
-# The folder as a list of path, kind, size, inode, links and contents' sum.
-snapshot() {
-    (cd "$WORK" && find . -mindepth 1 -printf '%P %y %i %n\n' | sort |
-        while read -r path kind rest; do
-            sum=-
-            [ "$kind" = f ] && sum="$(stat -c %s "$path") $(md5sum <"$path" | cut -c1-32)"
-            echo "$path $kind $rest $sum"
-        done)
-}
-
-# begin: remembers the folder before a case.
-begin() { snapshot >"$BEFORE"; }
-
-# unchanged_except <case> <paths...>: nothing but these paths changed,
-# appeared or went away since begin.
-unchanged_except() {
-    local name=$1
-    shift
-    local filter=('^$')
-    local p
-    for p in "$@"; do filter+=(-e "^$(printf '%s' "$p" | sed 's/[][\.*^$/]/\\&/g') "); done
-    local want have
-    want=$(grep -v -e "${filter[@]}" "$BEFORE")
-    have=$(snapshot | grep -v -e "${filter[@]}")
-    [ "$want" = "$have" ] || fail "$name: the folder changed beyond [$*]: $(diff <(echo "$want") <(echo "$have") | grep '^[<>]' | head -5 | tr '\n' ' ')"
-}
 
 # run <keys>: the program in $WORK with keys through a pipe and SIGPIPE and
 # SIGXFSZ at their defaults; output to $OUT, status to $STATUS.
@@ -66,22 +27,11 @@ expect_status() {
     [ "$STATUS" = "$2" ] || fail "$1: status $STATUS, expected $2"
 }
 
-# expect_text <case> <text>: the output holds text exactly.
-expect_text() {
-    local out
-    out=$(cat "$OUT"; echo x)
-    case "$out" in
-        *"$2"*) ;;
-        *) fail "$1: output lacks $(printf '%q' "$2" | cut -c1-100)..." ;;
-    esac
-}
-
 no_error() { grep -q 'Error\|Not Found' "$OUT" && fail "$1: unexpected error: $(grep -ao "? '.*" "$OUT" | head -1 | cut -c1-100)"; }
 
 cp "$BUILD"/sample64.bin "$BUILD"/sample32.bin "$WORK"/
 IMAGE="$WORK/sample64.bin"
 HEX="$WORK.hex"
-trap 'rm -rf "$WORK" "$OUT" "$BEFORE" "$HEX"' EXIT
 # The HEX form of the sample, as the program writes it, for comparisons.
 run "${LOAD64}SIN../$(basename "$HEX")\r$QUIT"
 
@@ -284,8 +234,4 @@ rm -f "$WORK/rom.hex" "$WORK/rom.bin"
 STATUS=${PIPESTATUS[1]}
 [ "$STATUS" = 141 ] || fail "closed_output: status $STATUS, expected 141 (SIGPIPE)"
 
-if [ "$FAILURES" -ne 0 ]; then
-    echo "$FAILURES failure(s)"
-    exit 1
-fi
-echo "all hostile file cases passed"
+summary "hostile file"

@@ -6,11 +6,10 @@
 set -u
 
 . "$(dirname "$0")/lib.sh"
-BUILD=$(realpath "$2")
 require man man-db
 
-PREFIX=$(mktemp -d)
-trap 'rm -rf "$PREFIX"' EXIT
+make_work
+PREFIX=$WORK
 
 if ! cmake --install "$BUILD" --prefix "$PREFIX" >"$PREFIX/install.log" 2>&1; then
     cat "$PREFIX/install.log"

@@ -3,6 +3,11 @@
 # prerequisite is a failure instead, so CI cannot pass without running it.
 FAILURES=0
 
+# The arguments every test is run with: the program, as an absolute path so
+# that it runs from any folder, and the build folder holding the samples.
+BIN=$(realpath -m "${1:-.}")
+BUILD=$(realpath -m "${2:-.}")
+
 fail() {
     echo "FAIL: $*"
     FAILURES=$((FAILURES + 1))
@@ -31,4 +36,54 @@ summary() {
     fi
     echo "$1 checks passed"
     exit 0
+}
+
+EDIT_MENU=$'\n\xfe Edit Hard Disk Table:  D)isplay, E)dit, S)ave, Esc=Prev Menu  '
+
+# make_work: a scratch folder $WORK, with $OUT and $BEFORE beside it for
+# what the folder's listing must not see (any $WORK.* is removed too). All
+# go at exit, after the command in $AT_EXIT, if one is set.
+make_work() {
+    WORK=$(mktemp -d)
+    OUT=$WORK.out
+    BEFORE=$WORK.before
+    trap 'eval "${AT_EXIT:-}"; rm -rf "$WORK" "$WORK".*' EXIT
+}
+
+# snapshot: $WORK as lines of path, kind, the find(1) fields of
+# $SNAPSHOT_FIELDS (inode and links unless set) and each file's size and sum.
+snapshot() {
+    (cd "$WORK" && find . -mindepth 1 -printf "%P %y ${SNAPSHOT_FIELDS:-%i %n}\n" | sort |
+        while read -r path kind rest; do
+            sum=-
+            [ "$kind" = f ] && sum="$(stat -c %s "$path") $(md5sum <"$path" | cut -c1-32)"
+            echo "$path $kind $rest $sum"
+        done)
+}
+
+# begin: remembers the folder before a case.
+begin() { snapshot >"$BEFORE"; }
+
+# unchanged_except <case> <paths...>: nothing but these paths changed,
+# appeared or went away since begin ("-": nothing at all).
+unchanged_except() {
+    local name=$1
+    shift
+    local filter=('^$')
+    local p
+    for p in "$@"; do filter+=(-e "^$(printf '%s' "$p" | sed 's/[][\.*^$/]/\\&/g') "); done
+    local want have
+    want=$(grep -v -e "${filter[@]}" "$BEFORE")
+    have=$(snapshot | grep -v -e "${filter[@]}")
+    [ "$want" = "$have" ] || fail "$name: the folder changed beyond [$*]: $(diff <(echo "$want") <(echo "$have") | grep '^[<>]' | head -5 | tr '\n' ' ')"
+}
+
+# expect_text <case> <text>: the output in $OUT holds text exactly.
+expect_text() {
+    local out
+    out=$(cat "$OUT"; echo x)
+    case "$out" in
+        *"$2"*) ;;
+        *) fail "$1: output lacks $(printf '%q' "$2" | cut -c1-100)..." ;;
+    esac
 }

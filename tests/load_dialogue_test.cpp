@@ -51,7 +51,7 @@ void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string AFTER_LOAD_FAILURE = SOURCE_MENU + SIZE_MENU;
 
-const LoadCase k_cases[] = {
+const LoadCase CASES[] = {
     {"Missing", "2", "Fnnothere.bin\r",
      "F" + SPLIT_QUESTION + "n" + WHOLE_64 + "nothere.bin\n\a? 'nothere.bin' Not Found\n"},
     {"Directory", "2", "Fnfolder\r",
@@ -85,7 +85,7 @@ TEST_P(LoadDialogue, MessageThenBackToSourceMenu) {
     EXPECT_EQ(r.status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, LoadDialogue, ::testing::ValuesIn(k_cases),
+INSTANTIATE_TEST_SUITE_P(Files, LoadDialogue, ::testing::ValuesIn(CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
 // Files that load: the edit menu appears.

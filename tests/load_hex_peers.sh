@@ -9,31 +9,15 @@
 # usage: load_hex_peers.sh <drivetab binary> <build dir holding the samples>
 set -u
 export LC_ALL=C
+. "$(dirname "$0")/lib.sh"
 
-BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-BUILD=$(cd "$2" && pwd)
 
-for tool in objcopy srec_cat; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        if [ "${CI:-}" = "true" ]; then
-            echo "FAIL: $tool not found (packages binutils, srecord)"
-            exit 1
-        fi
-        echo "SKIPPED: $tool not found (packages binutils, srecord)"
-        exit 77
-    fi
-done
+require objcopy binutils
+require srec_cat srecord
 
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+make_work
 cd "$WORK" || exit 1
 cp "$BUILD"/sample64.* "$BUILD"/sample32.* .
-FAILURES=0
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
 
 # whole <size key> <hex> <sample>: the whole HEX file loads as the sample.
 whole() {
@@ -77,8 +61,4 @@ printf '%b' '2FNbad.hex\r\e\e' | "$BIN" >bad.out
 grep -aqF "$(printf '\a? %s Bad Intel HEX Record (line 5)' "'bad.hex'")" bad.out ||
     fail "a bad checksum is not reported at line 5: $(grep -a '?' bad.out)"
 
-if [ "$FAILURES" -ne 0 ]; then
-    echo "$FAILURES failure(s)"
-    exit 1
-fi
-echo "the HEX files of objcopy and srec_cat load as their images"
+summary "HEX files of other tools"

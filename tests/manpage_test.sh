@@ -7,8 +7,6 @@
 # usage: manpage_test.sh <drivetab binary> <build dir holding the samples>
 set -u
 
-BIN=$(realpath "$1")
-BUILD=$(realpath "$2")
 PAGE=$(realpath "$(dirname "$0")/../man/drivetab.1")
 . "$(dirname "$0")/lib.sh"
 require groff groff-base
@@ -39,8 +37,7 @@ page_version=$(sed -n '1s/^\.TH .* "drivetab \([^"]*\)".*/\1/p' "$PAGE")
 # The example session, rendered, against what the program prints for the
 # same keys: every menu and prompt line of the example, up to the typed
 # keys shown in brackets, must be a line the program writes.
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+make_work
 cp "$BUILD/sample64.bin" "$WORK/bios.bin"
 (cd "$WORK" && printf '2Fnbios.bin\r\x1b\x1b\x1b' | "$BIN" >output)
 # The menu marker FEh is drawn as a square in the page.

@@ -15,7 +15,7 @@ struct DialogueCase {
 
 const std::string F_FILE_64 = SPLIT_QUESTION + "n\n    Enter ROM Image (64KB) Filename: ";
 
-const DialogueCase k_cases[] = {
+const DialogueCase CASES[] = {
     {"EscQuits", "\x1b", SIZE_MENU, 0},
     {"EndOfInputEndsWith255", "", SIZE_MENU, 255},
     {"EndOfInputInSourceMenu", "2", SIZE_MENU + "2" + SOURCE_MENU, 255},
@@ -94,7 +94,7 @@ TEST_P(MenuDialogue, OutputAndStatusAreExact) {
     EXPECT_EQ(r.status, c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, MenuDialogue, ::testing::ValuesIn(k_cases),
+INSTANTIATE_TEST_SUITE_P(Keys, MenuDialogue, ::testing::ValuesIn(CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace

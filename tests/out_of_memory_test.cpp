@@ -9,19 +9,19 @@
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool k_sanitized = true;  // AddressSanitizer owns malloc there
+constexpr bool SANITIZED = true;  // AddressSanitizer owns malloc there
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool k_sanitized = true;
+constexpr bool SANITIZED = true;
 #else
-constexpr bool k_sanitized = false;
+constexpr bool SANITIZED = false;
 #endif
 #else
-constexpr bool k_sanitized = false;
+constexpr bool SANITIZED = false;
 #endif
 
 TEST(OutOfMemory, AnyBankFailingEndsWithStatus1) {
-    if (k_sanitized) GTEST_SKIP() << "the allocator cannot be replaced under AddressSanitizer";
+    if (SANITIZED) GTEST_SKIP() << "the allocator cannot be replaced under AddressSanitizer";
     std::string dir = make_scratch_dir();
     for (const char* which : {"1", "4"}) {
         setenv("LD_PRELOAD", FAIL_ALLOC_LIB, 1);

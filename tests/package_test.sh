@@ -7,15 +7,13 @@
 set -u
 
 . "$(dirname "$0")/lib.sh"
-BUILD=$(realpath "$2")
 require cpack cmake
 require dpkg-deb dpkg
 require dpkg-shlibdeps dpkg-dev
 # cpack runs file(1) on the binary to find what dpkg-shlibdeps must read.
 require file file
 
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+make_work
 
 # The package and cpack's staging folder go to the scratch folder, so the
 # build folder is only read.

@@ -9,8 +9,6 @@ set -u
 . "$(dirname "$0")/lib.sh"
 
 ROOT=$(realpath "$(dirname "$0")/..")
-BIN=$(realpath "$1")
-BUILD=$(realpath "$2")
 README=$ROOT/README.md
 
 # The indented command lines of the README.
@@ -45,8 +43,7 @@ script=$(grep -F "printf '2Fnsample64.bin" <<<"$commands" | head -1)
 if [[ -z $script ]]; then
     fail "no scripted session"
 else
-    WORK=$(mktemp -d)
-    trap 'rm -rf "$WORK"' EXIT
+    make_work
     ln -s "$BUILD" "$WORK/build"
     out=$(cd "$WORK" && bash -o pipefail -c "$script" 2>&1)
     status=$?

@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ftw.h>
 #include <climits>
 #include <grp.h>
 #include <poll.h>
@@ -85,18 +84,9 @@ bool running_in_ci() {
 }
 
 std::string make_scratch_dir() {
-    char templ[] = "/tmp/drivetab-test-XXXXXX";
-    const char* dir = mkdtemp(templ);
-    if (dir == nullptr) std::abort();
+    std::string dir = make_temp_dir();
     if (write_sample_set(dir) != 0) std::abort();
     return dir;
-}
-
-void remove_tree(const std::string& dir) {
-    nftw(
-        dir.c_str(),
-        [](const char* path, const struct stat*, int, struct FTW*) { return remove(path); }, 16,
-        FTW_DEPTH | FTW_PHYS);
 }
 
 std::string through_home(const std::string& path) {

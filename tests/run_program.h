@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "temp_dir.h"
+
 struct RunResult {
     std::string output;  // everything written to standard output
     int status;          // exit status, or 1000 + signal number
@@ -24,15 +26,12 @@ bool running_in_ci();
 // A fresh folder with sample64.bin, sample32.bin and their .even/.odd
 // halves; removed with everything in it by remove_tree.
 std::string make_scratch_dir();
-void remove_tree(const std::string& dir);
 
 // A test fixture whose tests each run in a fresh scratch folder, dir_.
 template <typename Base = ::testing::Test>
-class InScratchDir : public Base {
+class InScratchDir : public InTempDir<Base> {
 protected:
-    void SetUp() override { dir_ = make_scratch_dir(); }
-    void TearDown() override { remove_tree(dir_); }
-    std::string dir_;
+    void SetUp() override { this->dir_ = make_scratch_dir(); }
 };
 
 // The absolute path written from the user's home folder (from the password

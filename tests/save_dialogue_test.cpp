@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "run_program.h"
@@ -50,6 +51,47 @@ std::string reload_split_output(int kb, const std::string& even, const std::stri
 const std::string END_KEYS = "\x1b\x1b\x1b";
 const std::string END_OUTPUT = SOURCE_MENU + SIZE_MENU;
 
+// A stretch of dialogue: the keys typed and what the program writes for
+// them. Stretches joined with + make a whole session.
+struct Steps {
+    std::string keys;
+    std::string output;
+    Steps operator+(const Steps& next) const { return {keys + next.keys, output + next.output}; }
+};
+
+const Steps END = {END_KEYS, END_OUTPUT};
+
+Steps load(int kb) { return {load_keys(kb), load_output(kb)}; }
+Steps reload(int kb, const std::string& name) {
+    return {reload_keys(name), reload_output(kb, name)};
+}
+Steps reload_split(int kb, const std::string& even, const std::string& odd) {
+    return {reload_split_keys(even, odd), reload_split_output(kb, even, odd)};
+}
+
+// S, the format and the split keys as typed (keys: three of them, echoed
+// as typed), up to the first name prompt.
+Steps save_questions(const std::string& keys) {
+    return {keys, keys.substr(0, 1) + FORMAT_QUESTION + keys.substr(1, 1) + SPLIT_QUESTION +
+                      keys.substr(2, 1)};
+}
+// A save of the whole image under name, back at the edit menu.
+Steps save(const std::string& keys, int kb, const std::string& name) {
+    return save_questions(keys) + Steps{name + "\r", whole_prompt(kb) + name + EDIT_MENU};
+}
+// A save as an even/odd pair, back at the edit menu.
+Steps save_split(const std::string& keys, int kb, const std::string& even,
+                 const std::string& odd) {
+    return save_questions(keys) + Steps{even + "\r" + odd + "\r", even_prompt(kb / 2) + even +
+                                                                     odd_prompt(kb / 2) + odd +
+                                                                     EDIT_MENU};
+}
+
+// A name typed at prompt that cannot be opened, back at the edit menu.
+Steps refused(const std::string& prompt, const std::string& name) {
+    return {name + "\r", prompt + name + "\n\a? '" + name + "' Open Error\n" + EDIT_MENU};
+}
+
 struct FileCheck {
     const char* name;
     long size;            // -1: the file must not exist
@@ -63,80 +105,64 @@ struct SaveCase {
     std::vector<FileCheck> files;
 };
 
-const SaveCase k_cases[] = {
-    {"Binary64Whole", load_keys(64) + "SBNout.bin\r" + reload_keys("out.bin") + END_KEYS,
-     load_output(64) + "S" + FORMAT_QUESTION + "B" + SPLIT_QUESTION + "N" + whole_prompt(64) +
-         "out.bin" + EDIT_MENU + reload_output(64, "out.bin") + END_OUTPUT,
-     {{"out.bin", 65536, "sample64.bin"}}},
-    {"Binary64Split",
-     load_keys(64) + "SByout.even\rout.odd\r" + reload_split_keys("out.even", "out.odd") + END_KEYS,
-     load_output(64) + "S" + FORMAT_QUESTION + "B" + SPLIT_QUESTION + "y" + even_prompt(32) +
-         "out.even" + odd_prompt(32) + "out.odd" + EDIT_MENU +
-         reload_split_output(64, "out.even", "out.odd") + END_OUTPUT,
-     {{"out.even", 32768, "sample64.even"}, {"out.odd", 32768, "sample64.odd"}}},
-    {"Binary32WholeLowerCaseKeys", load_keys(32) + "sbnout.bin\r" + reload_keys("out.bin") + END_KEYS,
-     load_output(32) + "s" + FORMAT_QUESTION + "b" + SPLIT_QUESTION + "n" + whole_prompt(32) +
-         "out.bin" + EDIT_MENU + reload_output(32, "out.bin") + END_OUTPUT,
-     {{"out.bin", 32768, "sample32.bin"}}},
-    {"Binary32Split",
-     load_keys(32) + "SBYout.even\rout.odd\r" + reload_split_keys("out.even", "out.odd") + END_KEYS,
-     load_output(32) + "S" + FORMAT_QUESTION + "B" + SPLIT_QUESTION + "Y" + even_prompt(16) +
-         "out.even" + odd_prompt(16) + "out.odd" + EDIT_MENU +
-         reload_split_output(32, "out.even", "out.odd") + END_OUTPUT,
-     {{"out.even", 16384, "sample32.even"}, {"out.odd", 16384, "sample32.odd"}}},
-    {"Hex64WholeLoadsBack", load_keys(64) + "SINout.hex\r" + reload_keys("out.hex") + END_KEYS,
-     load_output(64) + "S" + FORMAT_QUESTION + "I" + SPLIT_QUESTION + "N" + whole_prompt(64) +
-         "out.hex" + EDIT_MENU + reload_output(64, "out.hex") + END_OUTPUT,
-     {{"out.hex", 184346, nullptr}}},
-    {"Hex64Split", load_keys(64) + "SiYout.e\rout.o\r" + END_KEYS,
-     load_output(64) + "S" + FORMAT_QUESTION + "i" + SPLIT_QUESTION + "Y" + even_prompt(32) +
-         "out.e" + odd_prompt(32) + "out.o" + EDIT_MENU + END_OUTPUT,
-     {{"out.e", 92186, nullptr}, {"out.o", 92186, nullptr}}},
-    {"Hex32Whole", load_keys(32) + "SINout.hex\r" + END_KEYS,
-     load_output(32) + "S" + FORMAT_QUESTION + "I" + SPLIT_QUESTION + "N" + whole_prompt(32) +
-         "out.hex" + EDIT_MENU + END_OUTPUT,
-     {{"out.hex", 92186, nullptr}}},
-    {"Hex32Split", load_keys(32) + "SIYout.e\rout.o\r" + END_KEYS,
-     load_output(32) + "S" + FORMAT_QUESTION + "I" + SPLIT_QUESTION + "Y" + even_prompt(16) +
-         "out.e" + odd_prompt(16) + "out.o" + EDIT_MENU + END_OUTPUT,
-     {{"out.e", 46106, nullptr}, {"out.o", 46106, nullptr}}},
-    {"Hex32SplitLoadsBack",
-     load_keys(32) + "SIYout.e\rout.o\r" + reload_split_keys("out.e", "out.o") + END_KEYS,
-     load_output(32) + "S" + FORMAT_QUESTION + "I" + SPLIT_QUESTION + "Y" + even_prompt(16) +
-         "out.e" + odd_prompt(16) + "out.o" + EDIT_MENU +
-         reload_split_output(32, "out.e", "out.o") + END_OUTPUT,
-     {{"out.e", 46106, nullptr}, {"out.o", 46106, nullptr}}},
-    {"FormatAndSplitQuestionsHaveNoEsc", load_keys(64) + "SX\x1b" "B\x1bzNout.bin\r" + END_KEYS,
-     load_output(64) + "S" + FORMAT_QUESTION + FORMAT_QUESTION + FORMAT_QUESTION + "B" +
-         SPLIT_QUESTION + SPLIT_QUESTION + SPLIT_QUESTION + "N" + whole_prompt(64) + "out.bin" +
-         EDIT_MENU + END_OUTPUT,
-     {{"out.bin", 65536, "sample64.bin"}}},
-    {"EscAtNameCancels", load_keys(64) + "SBNout\x1b" + END_KEYS,
-     load_output(64) + "S" + FORMAT_QUESTION + "B" + SPLIT_QUESTION + "N" + whole_prompt(64) +
-         "out" + EDIT_MENU + END_OUTPUT,
-     {{"out", -1, nullptr}}},
-    {"EmptyNameCancels", load_keys(32) + "SIY\r" + END_KEYS,
-     load_output(32) + "S" + FORMAT_QUESTION + "I" + SPLIT_QUESTION + "Y" + even_prompt(16) +
-         EDIT_MENU + END_OUTPUT,
-     {}},
-    {"CancelledOddNameKeepsEvenFile", load_keys(64) + "SBYout.even\r\x1b" + END_KEYS,
-     load_output(64) + "S" + FORMAT_QUESTION + "B" + SPLIT_QUESTION + "Y" + even_prompt(32) +
-         "out.even" + odd_prompt(32) + EDIT_MENU + END_OUTPUT,
-     {{"out.even", 32768, "sample64.even"}}},
-    {"OpenErrorForMissingDirectory", load_keys(64) + "SBNnodir/out.bin\r" + END_KEYS,
-     load_output(64) + "S" + FORMAT_QUESTION + "B" + SPLIT_QUESTION + "N" + whole_prompt(64) +
-         "nodir/out.bin" + "\n\a? 'nodir/out.bin' Open Error\n" + EDIT_MENU + END_OUTPUT,
-     {}},
+SaveCase row(const char* name, const Steps& steps, std::vector<FileCheck> files) {
+    return {name, steps.keys, steps.output, std::move(files)};
+}
+
+const SaveCase CASES[] = {
+    row("Binary64Whole", load(64) + save("SBN", 64, "out.bin") + reload(64, "out.bin") + END,
+        {{"out.bin", 65536, "sample64.bin"}}),
+    row("Binary64Split",
+        load(64) + save_split("SBy", 64, "out.even", "out.odd") +
+            reload_split(64, "out.even", "out.odd") + END,
+        {{"out.even", 32768, "sample64.even"}, {"out.odd", 32768, "sample64.odd"}}),
+    row("Binary32WholeLowerCaseKeys",
+        load(32) + save("sbn", 32, "out.bin") + reload(32, "out.bin") + END,
+        {{"out.bin", 32768, "sample32.bin"}}),
+    row("Binary32Split",
+        load(32) + save_split("SBY", 32, "out.even", "out.odd") +
+            reload_split(32, "out.even", "out.odd") + END,
+        {{"out.even", 16384, "sample32.even"}, {"out.odd", 16384, "sample32.odd"}}),
+    row("Hex64WholeLoadsBack", load(64) + save("SIN", 64, "out.hex") + reload(64, "out.hex") + END,
+        {{"out.hex", 184346, nullptr}}),
+    row("Hex64Split", load(64) + save_split("SiY", 64, "out.e", "out.o") + END,
+        {{"out.e", 92186, nullptr}, {"out.o", 92186, nullptr}}),
+    row("Hex32Whole", load(32) + save("SIN", 32, "out.hex") + END, {{"out.hex", 92186, nullptr}}),
+    row("Hex32Split", load(32) + save_split("SIY", 32, "out.e", "out.o") + END,
+        {{"out.e", 46106, nullptr}, {"out.o", 46106, nullptr}}),
+    row("Hex32SplitLoadsBack",
+        load(32) + save_split("SIY", 32, "out.e", "out.o") + reload_split(32, "out.e", "out.o") +
+            END,
+        {{"out.e", 46106, nullptr}, {"out.o", 46106, nullptr}}),
+    row("FormatAndSplitQuestionsHaveNoEsc",
+        load(64) +
+            Steps{"SX\x1b" "B\x1bz",
+                  "S" + FORMAT_QUESTION + FORMAT_QUESTION + FORMAT_QUESTION + "B" +
+                      SPLIT_QUESTION + SPLIT_QUESTION + SPLIT_QUESTION} +
+            Steps{"Nout.bin\r", "N" + whole_prompt(64) + "out.bin" + EDIT_MENU} + END,
+        {{"out.bin", 65536, "sample64.bin"}}),
+    row("EscAtNameCancels",
+        load(64) + save_questions("SBN") + Steps{"out\x1b", whole_prompt(64) + "out" + EDIT_MENU} +
+            END,
+        {{"out", -1, nullptr}}),
+    row("EmptyNameCancels",
+        load(32) + save_questions("SIY") + Steps{"\r", even_prompt(16) + EDIT_MENU} + END, {}),
+    row("CancelledOddNameKeepsEvenFile",
+        load(64) + save_questions("SBY") +
+            Steps{"out.even\r\x1b", even_prompt(32) + "out.even" + odd_prompt(32) + EDIT_MENU} +
+            END,
+        {{"out.even", 32768, "sample64.even"}}),
+    row("OpenErrorForMissingDirectory",
+        load(64) + save_questions("SBN") + refused(whole_prompt(64), "nodir/out.bin") + END,
+        {}),
     // The odd name is not asked after the even file failed: the Esc that
     // would cancel it leaves the edit menu instead.
-    {"FailedEvenFileStopsTheSave", load_keys(32) + "SIYnodir/e\r" + END_KEYS,
-     load_output(32) + "S" + FORMAT_QUESTION + "I" + SPLIT_QUESTION + "Y" + even_prompt(16) +
-         "nodir/e" + "\n\a? 'nodir/e' Open Error\n" + EDIT_MENU + END_OUTPUT,
-     {}},
-    {"SameNameTwiceKeepsOnlyTheOddHalf", load_keys(64) + "SBYx.bin\rx.bin\r" + END_KEYS,
-     load_output(64) + "S" + FORMAT_QUESTION + "B" + SPLIT_QUESTION + "Y" + even_prompt(32) +
-         "x.bin" + odd_prompt(32) + "x.bin" + EDIT_MENU + END_OUTPUT,
-     {{"x.bin", 32768, "sample64.odd"}}},
+    row("FailedEvenFileStopsTheSave",
+        load(32) + save_questions("SIY") + refused(even_prompt(16), "nodir/e") + END,
+        {}),
+    row("SameNameTwiceKeepsOnlyTheOddHalf",
+        load(64) + save_split("SBY", 64, "x.bin", "x.bin") + END,
+        {{"x.bin", 32768, "sample64.odd"}}),
 };
 
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
@@ -178,18 +204,14 @@ TEST_F(SaveDialogue, TildeNames) {
         GTEST_SKIP() << "the user's home folder does not exist";
     }
     const std::string missing = "~/no-such-folder-drivetab/out.bin";
-    RunResult r = run_drivetab(load_keys(64) + "SBN" + missing + "\rSBN" + home_name + "\r" +
-                                   END_KEYS,
-                               dir_);
-    EXPECT_EQ(r.output, BANNER + load_output(64) + "S" + FORMAT_QUESTION + "B" + SPLIT_QUESTION +
-                            "N" + whole_prompt(64) + missing + "\n\a? '" + missing +
-                            "' Open Error\n" + EDIT_MENU + "S" + FORMAT_QUESTION + "B" +
-                            SPLIT_QUESTION + "N" + whole_prompt(64) + home_name + EDIT_MENU +
-                            END_OUTPUT);
+    Steps session = load(64) + save_questions("SBN") + refused(whole_prompt(64), missing) +
+                    save("SBN", 64, home_name) + END;
+    RunResult r = run_drivetab(session.keys, dir_);
+    EXPECT_EQ(r.output, BANNER + session.output);
     EXPECT_TRUE(read_file(dir_ + "/out.bin") == read_file(dir_ + "/sample64.bin"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SaveDialogue, ::testing::ValuesIn(k_cases),
+INSTANTIATE_TEST_SUITE_P(Keys, SaveDialogue, ::testing::ValuesIn(CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
 // After type 1's cylinders go from 306 to 307 the image sums to 1. The first
@@ -216,7 +238,7 @@ uint8_t sample_check_byte() {
     return image[0xFFFF];
 }
 
-const EditCase k_edit_cases[] = {
+const EditCase EDIT_CASES[] = {
     {"SixtyFourK", 64, "sample64.bin", sample_check_byte(), "F000", "BNout.bin\r",
      FORMAT_QUESTION + "B" + SPLIT_QUESTION + "N" + whole_prompt(64) + "out.bin",
      reload_keys("out.bin"), reload_output(64, "out.bin"), "out.bin", nullptr, nullptr},
@@ -291,7 +313,7 @@ TEST_P(SaveAfterEdit, CorrectionIsReportedOnceAndKept) {
     EXPECT_TRUE(after == expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, SaveAfterEdit, ::testing::ValuesIn(k_edit_cases),
+INSTANTIATE_TEST_SUITE_P(Edits, SaveAfterEdit, ::testing::ValuesIn(EDIT_CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace

@@ -8,13 +8,7 @@ set -u
 export LC_ALL=C
 . "$(dirname "$0")/lib.sh"
 
-BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-BUILD=$2
-WORK=$(mktemp -d)
-OUT="$WORK.out"
-trap 'rm -rf "$WORK" "$OUT" "$WORK.keep"' EXIT
-
-EDIT_MENU=$'\n\xfe Edit Hard Disk Table:  D)isplay, E)dit, S)ave, Esc=Prev Menu  '
+make_work
 ODD_PROMPT='Enter Odd-ROM Image'
 
 # Root may write any file, so the permission case runs the program as an
@@ -40,16 +34,6 @@ run() {
     fi
 }
 
-# expect_text <case> <text>: the output holds text exactly.
-expect_text() {
-    local out
-    out=$(cat "$OUT"; echo x)
-    case "$out" in
-        *"$2"*) ;;
-        *) fail "$1: output lacks $(printf '%q' "$2")" ;;
-    esac
-}
-
 # expect_listing <case> <names...>: $WORK holds exactly these names.
 expect_listing() {
     local name=$1
@@ -66,18 +50,23 @@ reset_work() {
 }
 
 # A full device: the write fails, the device stays a device. Root makes
-# its own node of the full device here; anyone else goes through a link
-# to /dev/full, which such a user cannot replace.
+# its own node of the full device here. Anyone else cannot, and a file-size
+# limit of nothing fails the write the same way, SIGXFSZ at its default:
+# the file stays empty.
 reset_work
 if [ "$(id -u)" = 0 ]; then
     mknod "$WORK/full" c 1 7 && (: >"$WORK/full") 2>/dev/null ||
         skip "no usable device node can be made in $WORK (mounted nodev?)"
+    run - '2FNsample64.bin\rSBNfull\r\e\e\e'
+    [ -c "$WORK/full" ] || fail "dev_full: full is no longer a character device"
 else
-    ln -s /dev/full "$WORK/full"
+    # The dialogue goes through a pipe: the limit would stop it in a file.
+    : >"$WORK/full"
+    (cd "$WORK" && printf '%b' '2FNsample64.bin\rSBNfull\r\e\e\e' |
+        env --default-signal=XFSZ bash -c 'ulimit -f 0 && exec "$0"' "$BIN" | cat >"$OUT")
+    [ -f "$WORK/full" ] && [ ! -s "$WORK/full" ] || fail "dev_full: full is no longer an empty file"
 fi
-run - '2FNsample64.bin\rSBNfull\r\e\e\e'
 expect_text dev_full "full"$'\n\a'"? 'full' Write Error"$'\n'"$EDIT_MENU"
-[ -c "$WORK/full" ] || fail "dev_full: full is no longer a character device"
 expect_listing dev_full sample64.bin sample32.bin full
 
 # The limit cuts a 64 KB binary short: the earlier file stays as it was and

@@ -7,39 +7,15 @@
 # usage: save_full_disk.sh <drivetab binary> <build dir holding the samples>
 set -u
 export LC_ALL=C
+. "$(dirname "$0")/lib.sh"
 
-missing() {
-    if [ "${CI:-}" = true ]; then
-        echo "FAIL: $1"
-        exit 1
-    fi
-    echo "SKIPPED: $1"
-    exit 77
-}
-
-BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-BUILD=$2
-WORK=$(mktemp -d)
+make_work
 DISK="$WORK/disk"
-OUT="$WORK.out"
-BEFORE="$WORK.before"
 mkdir "$DISK"
-cleanup() {
-    mountpoint -q "$DISK" && umount "$DISK"
-    rm -rf "$WORK" "$OUT" "$BEFORE"
-}
-trap cleanup EXIT
+AT_EXIT='mountpoint -q "$DISK" && umount "$DISK"'
 mount -t tmpfs -o size=96k,mode=755 none "$DISK" 2>/dev/null ||
-    missing "cannot mount a tmpfs here (needs root and CAP_SYS_ADMIN)"
+    skip "cannot mount a tmpfs here (needs root and CAP_SYS_ADMIN)"
 cp "$BUILD/sample64.bin" "$WORK/"
-FAILURES=0
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
-
-EDIT_MENU=$'\n\xfe Edit Hard Disk Table:  D)isplay, E)dit, S)ave, Esc=Prev Menu  '
 
 # The old image: 64 KB of AAh. Then the filler takes all but 8 KB.
 head -c 65536 /dev/zero | tr '\0' '\252' >"$DISK/rom.bin"
@@ -48,11 +24,12 @@ head -c $((free - 8192)) /dev/zero >"$DISK/filler"
 [ $(($(stat -f -c '%f * %S' "$DISK"))) -lt 65536 ] || fail "setup: the disk still has room for a copy"
 inode=$(stat -c %i "$DISK/rom.bin")
 
-snapshot() { (cd "$DISK" && find . -mindepth 1 -printf '%P %y %i %s\n' | sort && md5sum filler); }
+# The disk's names, inodes and sizes, and the filler's sum.
+disk_state() { (cd "$DISK" && find . -mindepth 1 -printf '%P %y %i %s\n' | sort && md5sum filler); }
 
 # run <case> <keys>: the program in $DISK after loading the sample.
 run() {
-    snapshot >"$BEFORE"
+    disk_state >"$BEFORE"
     (cd "$DISK" && printf '2FN../sample64.bin\r%b\e\e\e' "$2" | "$BIN" >"$OUT")
     local status=$?
     [ "$status" = 0 ] || fail "$1: status $status, expected 0"
@@ -64,23 +41,19 @@ run same_size 'SBNrom.bin\r'
 grep -aq 'Error' "$OUT" && fail "same_size: unexpected error: $(grep -ao "? '.*" "$OUT" | head -1)"
 cmp -s "$DISK/rom.bin" "$WORK/sample64.bin" || fail "same_size: rom.bin is not the new image"
 [ "$(stat -c %i "$DISK/rom.bin")" = "$inode" ] || fail "same_size: rom.bin is another file"
-[ "$(snapshot)" = "$(cat "$BEFORE")" ] || fail "same_size: the disk holds other names or sizes now"
+[ "$(disk_state)" = "$(cat "$BEFORE")" ] || fail "same_size: the disk holds other names or sizes now"
 
 # Intel HEX needs 180 KB: refused before a byte of the old file changes.
 run larger 'SINrom.bin\r'
 grep -aqF "rom.bin"$'\n\a'"? 'rom.bin' Write Error"$'\n'"$EDIT_MENU" "$OUT" ||
     fail "larger: no Write Error for rom.bin"
 cmp -s "$DISK/rom.bin" "$WORK/sample64.bin" || fail "larger: rom.bin changed"
-[ "$(snapshot)" = "$(cat "$BEFORE")" ] || fail "larger: the disk holds other names or sizes now"
+[ "$(disk_state)" = "$(cat "$BEFORE")" ] || fail "larger: the disk holds other names or sizes now"
 
 # A new file with no room: nothing is left behind.
 run new_file 'SBNnew.bin\r'
 grep -aqF "new.bin"$'\n\a'"? 'new.bin' Write Error"$'\n'"$EDIT_MENU" "$OUT" ||
     fail "new_file: no Write Error for new.bin"
-[ "$(snapshot)" = "$(cat "$BEFORE")" ] || fail "new_file: the disk holds other names or sizes now"
+[ "$(disk_state)" = "$(cat "$BEFORE")" ] || fail "new_file: the disk holds other names or sizes now"
 
-if [ "$FAILURES" -ne 0 ]; then
-    echo "$FAILURES failure(s)"
-    exit 1
-fi
-echo "all full disk cases passed"
+summary "full disk"

@@ -10,13 +10,10 @@ set -u
 export LC_ALL=C
 . "$(dirname "$0")/lib.sh"
 
-BIN=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-BUILD=$2
 
 require srec_cat srecord
 
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+make_work
 cp "$BUILD"/sample64.bin "$BUILD"/sample32.bin "$WORK"/
 # Type 1's cylinders go from 306 to 307 first, so the image differs from the
 # sample and its checksum byte is corrected by the first save.

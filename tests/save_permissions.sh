@@ -9,25 +9,14 @@
 # usage: save_permissions.sh <drivetab binary> <build dir holding the samples>
 set -u
 export LC_ALL=C
+. "$(dirname "$0")/lib.sh"
 
-missing() {
-    if [ "${CI:-}" = true ]; then
-        echo "FAIL: $1"
-        exit 1
-    fi
-    echo "SKIPPED: $1"
-    exit 77
-}
-[ "$(id -u)" = 0 ] || missing "needs root to make files of other users"
-command -v setpriv >/dev/null || missing "setpriv (util-linux) is not installed"
+[ "$(id -u)" = 0 ] || skip "needs root to make files of other users"
+require setpriv util-linux
 
-BUILD=$2
 USER_ID=65534   # the user the program runs as
 OTHER_ID=65533  # another user, owner of files the first may write
-WORK=$(mktemp -d)
-OUT="$WORK.out"
-BEFORE="$WORK.before"
-trap 'rm -rf "$WORK" "$OUT" "$BEFORE"' EXIT
+make_work
 chmod 755 "$WORK"
 # A copy the other user can surely reach.
 cp "$1" "$WORK/drivetab"
@@ -35,36 +24,13 @@ cp "$BUILD/sample64.bin" "$WORK/"
 chmod 755 "$WORK/drivetab"
 chmod 644 "$WORK/sample64.bin"
 IMAGE="$WORK/sample64.bin"
-FAILURES=0
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
-
-EDIT_MENU=$'\n\xfe Edit Hard Disk Table:  D)isplay, E)dit, S)ave, Esc=Prev Menu  '
-
-snapshot() {
-    (cd "$WORK" && find . -mindepth 1 -printf '%P %y %i %n %u %g %m\n' | sort |
-        while read -r path kind rest; do
-            sum=-
-            [ "$kind" = f ] && sum="$(stat -c %s "$path") $(md5sum <"$path" | cut -c1-32)"
-            echo "$path $kind $rest $sum"
-        done)
-}
-
-# unchanged_except <case> <path>: nothing but path changed since $BEFORE.
-unchanged_except() {
-    local want have
-    want=$(grep -v "^$2 " "$BEFORE")
-    have=$(snapshot | grep -v "^$2 ")
-    [ "$want" = "$have" ] || fail "$1: the folder changed beyond $2: $(diff <(echo "$want") <(echo "$have") | grep '^[<>]' | head -4 | tr '\n' ' ')"
-}
+# Owners and modes count too.
+SNAPSHOT_FIELDS='%i %n %u %g %m'
 
 # save_as_user <case> <name>: loads the sample and saves it as raw binary
 # to name, as the unprivileged user in $WORK.
 save_as_user() {
-    snapshot >"$BEFORE"
+    begin
     (cd "$WORK" && printf '2FNsample64.bin\rSBN%s\r\e\e\e' "$2" |
         setpriv --reuid=$USER_ID --regid=$USER_ID --clear-groups ./drivetab >"$OUT")
     local status=$?
@@ -143,8 +109,4 @@ save_as_user home_read_only home/read-only.bin
 expect_refused home_read_only home/read-only.bin
 unchanged_except home_read_only -
 
-if [ "$FAILURES" -ne 0 ]; then
-    echo "$FAILURES failure(s)"
-    exit 1
-fi
-echo "all permission cases passed"
+summary "permission"

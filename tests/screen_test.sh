@@ -5,17 +5,8 @@
 # usage: screen_test.sh <drivetab binary> <build dir>
 set -u
 
-BIN=$(realpath "$1")
 HERE=$(dirname "$(realpath "$0")")
-
-missing() {
-    if [[ ${CI:-} == true ]]; then
-        echo "FAILED: $1"
-        exit 1
-    fi
-    echo "SKIPPED: $1"
-    exit 77
-}
+. "$HERE/lib.sh"
 
 PYTHON=""
 # Debian's python3 first: a python3 of another installation ahead of it on
@@ -26,9 +17,8 @@ for candidate in /usr/bin/python3 python3; do
         break
     fi
 done
-[[ -n $PYTHON ]] || missing "python3 with pyte (python3-pyte) is not installed"
-command -v stty >/dev/null 2>&1 || missing "stty is not installed"
+[[ -n $PYTHON ]] || skip "python3 with pyte (python3-pyte) is not installed"
+require stty coreutils
 
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+make_work
 "$PYTHON" "$HERE/screen_test.py" "$BIN" "$WORK"

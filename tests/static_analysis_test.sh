@@ -10,8 +10,7 @@ require clang-tidy clang-tidy
 require cppcheck cppcheck
 
 GATE=$(realpath "$(dirname "$0")/../tools/static_analysis.sh")
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+make_work
 
 cat >"$WORK/branch_clone.cpp" <<'CODE'
 int pick(int x) {

@@ -11,8 +11,6 @@ set -u
 . "$(dirname "$0")/lib.sh"
 require tmux tmux
 
-BIN=$(realpath "$1")
-BUILD=$(realpath "$2")
 
 # tmux runs each pane's command through $SHELL, else the user's login shell,
 # which for a system account such as nobody is nologin.
@@ -29,7 +27,7 @@ if [[ ! -x $BIN ]]; then
     exit 1
 fi
 
-WORK=$(mktemp -d)
+make_work
 SOCKET="drivetab-terminal-$$-$RANDOM"
 STEP_TRIES=100  # tenths of a second allowed for each expected change
 
@@ -38,12 +36,7 @@ tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
 # The server leaves its socket file behind when it ends.
 SOCKET_FILE="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET"
 
-cleanup() {
-    tm kill-server >/dev/null 2>&1
-    rm -f "$SOCKET_FILE"
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+AT_EXIT='tm kill-server >/dev/null 2>&1; rm -f "$SOCKET_FILE"'
 
 cp "$BUILD"/sample64.bin "$BUILD"/sample32.bin "$WORK"/
 
@@ -323,8 +316,4 @@ begin hangup nohup && {
     fi
 }
 
-if ((FAILURES > 0)); then
-    echo "$FAILURES check(s) failed"
-    exit 1
-fi
-echo "all terminal checks passed"
+summary terminal

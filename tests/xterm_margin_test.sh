@@ -9,27 +9,15 @@ set -u
 
 HERE=$(dirname "$(realpath "$0")")
 TOOLS=$(realpath "$HERE/../tools")
+. "$HERE/lib.sh"
 
-missing() {
-    if [[ ${CI:-} == true ]]; then
-        echo "FAILED: $1"
-        exit 1
-    fi
-    echo "SKIPPED: $1"
-    exit 77
-}
+require Xvfb xvfb
+require xterm xterm
+PYTHON=$(command -v /usr/bin/python3 || command -v python3) || skip "python3 is not installed"
 
-command -v Xvfb >/dev/null 2>&1 || missing "Xvfb (package xvfb) is not installed"
-command -v xterm >/dev/null 2>&1 || missing "xterm is not installed"
-PYTHON=$(command -v /usr/bin/python3 || command -v python3) || missing "python3 is not installed"
-
-WORK=$(mktemp -d)
+make_work
 XVFB_PID=""
-cleanup() {
-    [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+AT_EXIT='[[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null'
 
 # Xvfb picks a free display and names it on the descriptor given.
 exec 3>"$WORK/display"

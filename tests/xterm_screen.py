@@ -174,4 +174,8 @@ class Session:
             self.proc.kill()
             self.proc.wait()
         os.close(self.slave)
+        # The reader ends on the hang-up that closing the last slave gives.
+        # Only then is the master closed: its descriptor number, reused by
+        # the next session's terminal, must not be read by this one's thread.
+        self.reader.join(timeout=10)
         os.close(self.master)

@@ -11,6 +11,6 @@ int main() {
         console_write("\n\a? Not Enough Memory\n");
         console_exit(1);
     }
-    run_menus(image);
+    run_menus(image, "/dev/mem");
     console_exit(0);
 }

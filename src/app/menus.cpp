@@ -23,12 +23,13 @@ void edit_menu(int first_bank, RomImage& image) {
     }
 }
 
-void source_menu(int first_bank, RomImage& image) {
+void source_menu(int first_bank, RomImage& image, const char* memory_device) {
     for (;;) {
         int key = prompt_key(
             "\n\xFE Source of BIOS Image:  R)esident ROM, F)ile, Esc=Prev Menu  ", "RF\x1B");
         if (key == KEY_ESC) return;
-        int result = key == 'F' ? load_from_file(first_bank, image) : load_from_rom(first_bank, image);
+        int result = key == 'F' ? load_from_file(first_bank, image)
+                                : load_from_rom(first_bank, image, memory_device);
         if (result == 0) edit_menu(first_bank, image);
     }
 }
@@ -40,10 +41,10 @@ void print_banner() {
     console_write("Copyright (c) 2026 the drivetab developers; free to use, change and share\n");
 }
 
-void run_menus(RomImage& image) {
+void run_menus(RomImage& image, const char* memory_device) {
     for (;;) {
         int key = prompt_key("\n\xFE BIOS Size:  1=32KB, 2=64KB, Esc=Quit  ", "12\x1B");
         if (key == KEY_ESC) console_exit(0);
-        source_menu(key == '1' ? FIRST_BANK_32K : FIRST_BANK_64K, image);
+        source_menu(key == '1' ? FIRST_BANK_32K : FIRST_BANK_64K, image, memory_device);
     }
 }

@@ -6,5 +6,6 @@
 void print_banner();
 
 // Runs the menus on an allocated image until the program ends through the
-// console (Esc at the size menu, Ctrl-C, end of input).
-void run_menus(RomImage& image);
+// console (Esc at the size menu, Ctrl-C, end of input). The resident ROM is
+// read from memory_device.
+void run_menus(RomImage& image, const char* memory_device);

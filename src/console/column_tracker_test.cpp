@@ -16,7 +16,7 @@ struct TrackCase {
     int wrapped_rows;
 };
 
-const TrackCase k_track[] = {
+const TrackCase TRACK_CASES[] = {
     {"Printable", 10, "abc", 4, false, 0},
     {"LastColumnLeavesWrapPending", 10, "0123456789", 10, true, 0},
     {"NextCharacterWraps", 10, "0123456789a", 2, false, 1},
@@ -43,7 +43,7 @@ const TrackCase k_track[] = {
 };
 
 TEST(ColumnTracker, FollowsText) {
-    for (const TrackCase& c : k_track) {
+    for (const TrackCase& c : TRACK_CASES) {
         ColumnTracker t{};
         column_tracker_reset(&t, c.width);
         column_tracker_advance(&t, c.text.data(), c.text.size());

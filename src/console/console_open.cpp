@@ -4,7 +4,7 @@
 #include "console/console.h"
 #include "console/output_signals.h"
 #include "console/pipe_console.h"
-#include "console/terminal_console.h"
+#include "console/terminal.h"
 
 void console_open_standard() {
     output_signals_ignore();

@@ -83,18 +83,6 @@ TEST(ReadNumber, Rules) {
     }
 }
 
-TEST(ReadNumber, CtrlCEndsWith255) {
-    Outcome o = run_number("12\x03", 0);
-    EXPECT_EQ(o.status, 255);
-    EXPECT_EQ(o.output, "12^C\n");
-}
-
-TEST(ReadNumber, EndOfInputEndsWith255WithoutCaret) {
-    Outcome o = run_number("12", 0);
-    EXPECT_EQ(o.status, 255);
-    EXPECT_EQ(o.output, "12");
-}
-
 TEST(ReadNumber, BeyondLimitRingsAndKeepsValue) {
     // 127 digits are kept; the 128th rings the bell and is dropped.
     std::string digits(126, '0');
@@ -166,12 +154,6 @@ TEST(ReadLine, ExtendedKeysAddTheirScanCode) {
 TEST(ReadLine, ControlCodesOtherThanTheRulesAreIgnored) {
     Outcome o = run_line("a\t\x01\x7f" "b\r");
     EXPECT_EQ(o.line, "ab");
-}
-
-TEST(ReadLine, CtrlCEndsWith255) {
-    Outcome o = run_line("ab\x03");
-    EXPECT_EQ(o.status, 255);
-    EXPECT_EQ(o.output, "ab^C\n");
 }
 
 TEST(ReadLine, NamesUpToThePathLimitAreKeptWhole) {
@@ -389,10 +371,32 @@ TEST(PromptKey, ExtendedKeyRepromptsThenScanCodeCounts) {
     EXPECT_EQ(o.output, "\n?\n?S");
 }
 
-TEST(PromptKey, CtrlCEndsWith255) {
-    Outcome o = run_prompt("\x03", "YN");
-    EXPECT_EQ(o.status, 255);
-    EXPECT_EQ(o.output, "\n?^C\n");
+// Ctrl-C in any of the three ends the program with 255 after "^C"; the
+// end of input ends it the same way, without the caret.
+TEST(EntryRoutines, CtrlCAndEndOfInputEndWith255) {
+    struct EndCase {
+        const char* routine;
+        Outcome (*run)(const std::string& keys);
+        std::string keys;
+        std::string output;
+    };
+    auto number = [](const std::string& keys) { return run_number(keys, 0); };
+    auto line = [](const std::string& keys) { return run_line(keys); };
+    auto prompt = [](const std::string& keys) { return run_prompt(keys, "YN"); };
+    const EndCase cases[] = {
+        {"read_number", number, "12\x03", "12^C\n"},
+        {"read_number", number, "12", "12"},
+        {"read_line", line, "ab\x03", "ab^C\n"},
+        {"read_line", line, "ab", "ab"},
+        {"prompt_key", prompt, "\x03", "\n?^C\n"},
+        {"prompt_key", prompt, "", "\n?"},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(std::string(c.routine) + " after '" + c.keys + "'");
+        Outcome o = c.run(c.keys);
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.output, c.output);
+    }
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ struct Case {
     const char* opened;
 };
 
-const Case k_cases[] = {
+const Case CASES[] = {
     {"~/roms/bios.bin", "/home/me/roms/bios.bin"},
     {"~/", "/home/me/"},
     {"~bob/at.bin", "/srv/bob/at.bin"},
@@ -38,7 +38,7 @@ const Case k_cases[] = {
 };
 
 TEST(ExpandHome, LeadingTildeOnly) {
-    for (const Case& c : k_cases) {
+    for (const Case& c : CASES) {
         char path[PATH_MAX];
         EXPECT_EQ(expand_home_with(c.typed, path, sizeof path, fake_home), 0) << c.typed;
         EXPECT_STREQ(path, c.opened) << c.typed;

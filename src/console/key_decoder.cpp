@@ -12,7 +12,7 @@ constexpr int NUMBER_CAP = 10000;
 
 int done(KeyDecode* result, size_t consumed) {
     result->consumed = consumed;
-    return KEY_DECODE_DONE;
+    return DECODE_DONE;
 }
 
 int one_key(KeyDecode* result, size_t consumed, unsigned char key) {
@@ -48,15 +48,15 @@ int modifiers_of(int parameter) {
 
 const KeyRow* row_by_final(unsigned char final) {
     for (size_t i = 0; i < KEY_ROW_COUNT; ++i)
-        for (const char* f = k_key_rows[i].finals; *f != '\0'; ++f)
-            if (static_cast<unsigned char>(*f) == final) return &k_key_rows[i];
+        for (const char* f = KEY_ROWS[i].finals; *f != '\0'; ++f)
+            if (static_cast<unsigned char>(*f) == final) return &KEY_ROWS[i];
     return nullptr;
 }
 
 // The row for ESC [ n ~; *shifted is set when the number itself means Shift.
 const KeyRow* row_by_tilde(int n, bool* shifted) {
     for (size_t i = 0; i < KEY_ROW_COUNT; ++i) {
-        const KeyRow& row = k_key_rows[i];
+        const KeyRow& row = KEY_ROWS[i];
         if (n == row.tilde[0] || n == row.tilde[1]) return &row;
         if (n == row.shift_tilde) {
             *shifted = true;
@@ -68,8 +68,8 @@ const KeyRow* row_by_tilde(int n, bool* shifted) {
 
 const KeyRow* row_by(char KeyRow::*field, unsigned char final) {
     for (size_t i = 0; i < KEY_ROW_COUNT; ++i)
-        if (k_key_rows[i].*field != 0 && static_cast<unsigned char>(k_key_rows[i].*field) == final)
-            return &k_key_rows[i];
+        if (KEY_ROWS[i].*field != 0 && static_cast<unsigned char>(KEY_ROWS[i].*field) == final)
+            return &KEY_ROWS[i];
     return nullptr;
 }
 
@@ -138,8 +138,8 @@ int finish_ss3(const unsigned char* bytes, size_t final_at, KeyDecode* result) {
     if (parameters(bytes + 2, final_at - 2, &n, &m) != 0) return done(result, consumed);
     int modifiers = modifiers_of(m >= 0 ? m : n);
     for (size_t i = 0; i < KEYPAD_ROW_COUNT; ++i)
-        if (static_cast<unsigned char>(k_keypad_rows[i].final) == final)
-            return one_key(result, consumed, static_cast<unsigned char>(k_keypad_rows[i].key));
+        if (static_cast<unsigned char>(KEYPAD_ROWS[i].final) == final)
+            return one_key(result, consumed, static_cast<unsigned char>(KEYPAD_ROWS[i].key));
     const KeyRow* row = row_by(&KeyRow::rxvt_final, final);
     if (row != nullptr && n == -1) {
         modifiers = MOD_CTRL;
@@ -153,7 +153,7 @@ int finish_ss3(const unsigned char* bytes, size_t final_at, KeyDecode* result) {
 // ESC [ [ A..E: the Linux console's F1..F5.
 int decode_linux_function(size_t length, const unsigned char* bytes, bool more_may_follow,
                           KeyDecode* result) {
-    if (length < 4) return more_may_follow ? KEY_DECODE_NEED_MORE : done(result, length);
+    if (length < 4) return more_may_follow ? DECODE_NEED_MORE : done(result, length);
     unsigned char c = bytes[3];
     if (!is_final(c)) return done(result, 3);
     const KeyRow* row = row_by(&KeyRow::linux_final, c);
@@ -191,7 +191,7 @@ int decode_sequence(const unsigned char* bytes, size_t length, bool alt, bool mo
         return done(result, i);
     }
     if (length >= KEY_SEQUENCE_MAX) return done(result, length);
-    if (more_may_follow) return KEY_DECODE_NEED_MORE;
+    if (more_may_follow) return DECODE_NEED_MORE;
     // Nothing more came: Esc and a bracket or O are Alt with that key when
     // they came together, two keys when they did not; a longer fragment is a
     // sequence cut short and is dropped.
@@ -204,7 +204,7 @@ int decode_sequence(const unsigned char* bytes, size_t length, bool alt, bool mo
 int key_decode(const unsigned char* bytes, size_t length, size_t together, bool more_may_follow,
                KeyDecode* result) {
     *result = KeyDecode{0, 0, {0, 0}};
-    if (length == 0) return KEY_DECODE_NEED_MORE;
+    if (length == 0) return DECODE_NEED_MORE;
     unsigned char c = bytes[0];
     if (c != ESC) {
         if (c == 0x7F) return one_key(result, 1, 0x08);
@@ -215,16 +215,13 @@ int key_decode(const unsigned char* bytes, size_t length, size_t together, bool 
         if (c == 0x00) return done(result, 1);
         return one_key(result, 1, c);
     }
-    if (length == 1) return more_may_follow ? KEY_DECODE_NEED_MORE : one_key(result, 1, ESC);
+    if (length == 1) return more_may_follow ? DECODE_NEED_MORE : one_key(result, 1, ESC);
     bool alt = together >= 2;
     unsigned char next = bytes[1];
     // Esc before Esc is two Escs, however they arrive.
     if (next == ESC) return one_key(result, 1, ESC);
-    if (next == '[' || next == 'O') {
-        int status = decode_sequence(bytes, length, alt, more_may_follow, result);
-        if (status == KEY_DECODE_NEED_MORE) *result = KeyDecode{0, 0, {0, 0}};
-        return status;
-    }
+    if (next == '[' || next == 'O')
+        return decode_sequence(bytes, length, alt, more_may_follow, result);
     if (!alt) return one_key(result, 1, ESC);
     // Alt+Enter from a terminal in newline mode.
     if (next == '\r' && together >= 3 && length >= 3 && bytes[2] == '\n') return alt_key(result, 3, next);

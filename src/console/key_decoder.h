@@ -2,14 +2,15 @@
 // bytes one by one, Esc with a key sent together as that key with Alt,
 // cursor, function and keypad sequences (xterm, rxvt, the Linux console,
 // PuTTY, tmux) as 00h followed by the key's scan code, with modifiers as the
-// PC keyboard gives them. Pure functions over a byte buffer, apart from the
-// reading that feeds them.
+// PC keyboard gives them. A pure function over a byte buffer: the terminal
+// backend does the reading and the waiting.
 #pragma once
 
 #include <cstddef>
 
-constexpr int KEY_DECODE_DONE = 0;
-constexpr int KEY_DECODE_NEED_MORE = 1;
+// What key_decode made of the bytes.
+constexpr int DECODE_DONE = 0;
+constexpr int DECODE_NEED_MORE = 1;
 
 // Longest escape sequence taken apart; a longer one is dropped as unknown,
 // so key_decode never asks for more once it holds this many bytes.
@@ -42,9 +43,9 @@ struct KeyDecode {
 // that key, in separate reads two keys, and CR LF together is one Enter.
 // more_may_follow tells whether further bytes can still arrive; pass false
 // once the short wait for them has run out or input has ended, and the
-// decoder then settles on what it has. Returns KEY_DECODE_NEED_MORE, with
+// decoder then settles on what it has. Returns DECODE_NEED_MORE, with
 // result zeroed, when length is 0 or the bytes are the unfinished start of a
-// sequence and more may follow; otherwise KEY_DECODE_DONE with
+// sequence and more may follow; otherwise DECODE_DONE with
 // 1 <= result->consumed <= length. Never looks at bytes past length.
 int key_decode(const unsigned char* bytes, size_t length, size_t together, bool more_may_follow,
                KeyDecode* result);

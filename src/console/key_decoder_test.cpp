@@ -45,170 +45,170 @@ std::string keys_of(const KeyDecode& d) {
     return s;
 }
 
-const DecodeCase k_cases[] = {
+const DecodeCase CASES[] = {
     // Plain bytes.
-    {"Printable", "a", true, KEY_DECODE_DONE, 1, "a"},
-    {"OnlyFirstOfSeveral", "ab", true, KEY_DECODE_DONE, 1, "a"},
-    {"CarriageReturnIsEnter", "\r", true, KEY_DECODE_DONE, 1, "\r"},
-    {"LineFeedIsEnter", "\n", true, KEY_DECODE_DONE, 1, "\r"},
-    {"DelIsBackspace", "\x7f", true, KEY_DECODE_DONE, 1, "\b"},
-    {"CtrlHIsBackspace", "\b", true, KEY_DECODE_DONE, 1, "\b"},
-    {"CtrlCIsAKey", "\x03", true, KEY_DECODE_DONE, 1, "\x03"},
-    {"CtrlSIsAKey", "\x13", true, KEY_DECODE_DONE, 1, "\x13"},
-    {"NulGivesNoKey", std::string("\0a", 2), true, KEY_DECODE_DONE, 1, NONE},
-    {"HighByteAsItIs", "\xc3\xa9", true, KEY_DECODE_DONE, 1, "\xc3"},
-    {"EmptyNeedsMore", "", true, KEY_DECODE_NEED_MORE, 0, NONE},
-    {"EmptyAtEndNeedsMore", "", false, KEY_DECODE_NEED_MORE, 0, NONE},
+    {"Printable", "a", true, DECODE_DONE, 1, "a"},
+    {"OnlyFirstOfSeveral", "ab", true, DECODE_DONE, 1, "a"},
+    {"CarriageReturnIsEnter", "\r", true, DECODE_DONE, 1, "\r"},
+    {"LineFeedIsEnter", "\n", true, DECODE_DONE, 1, "\r"},
+    {"DelIsBackspace", "\x7f", true, DECODE_DONE, 1, "\b"},
+    {"CtrlHIsBackspace", "\b", true, DECODE_DONE, 1, "\b"},
+    {"CtrlCIsAKey", "\x03", true, DECODE_DONE, 1, "\x03"},
+    {"CtrlSIsAKey", "\x13", true, DECODE_DONE, 1, "\x13"},
+    {"NulGivesNoKey", std::string("\0a", 2), true, DECODE_DONE, 1, NONE},
+    {"HighByteAsItIs", "\xc3\xa9", true, DECODE_DONE, 1, "\xc3"},
+    {"EmptyNeedsMore", "", true, DECODE_NEED_MORE, 0, NONE},
+    {"EmptyAtEndNeedsMore", "", false, DECODE_NEED_MORE, 0, NONE},
     // Esc on its own and Esc before other keys.
-    {"LoneEscWaits", "\x1b", true, KEY_DECODE_NEED_MORE, 0, NONE},
-    {"LoneEscAfterWait", "\x1b", false, KEY_DECODE_DONE, 1, "\x1b"},
-    {"EscThenLetter", "\x1bx", true, KEY_DECODE_DONE, 1, "\x1b"},
-    {"EscThenEsc", "\x1b\x1b", true, KEY_DECODE_DONE, 1, "\x1b"},
-    {"EscThenEnter", "\x1b\r", true, KEY_DECODE_DONE, 1, "\x1b"},
-    {"EscBracketWaits", "\x1b[", true, KEY_DECODE_NEED_MORE, 0, NONE},
-    {"EscBracketAfterWait", "\x1b[", false, KEY_DECODE_DONE, 1, "\x1b"},
-    {"EscOAfterWait", "\x1bO", false, KEY_DECODE_DONE, 1, "\x1b"},
-    {"EscBracketThenEnter", "\x1b[\r", true, KEY_DECODE_DONE, 1, "\x1b"},
-    {"EscOThenEsc", "\x1bO\x1b", true, KEY_DECODE_DONE, 1, "\x1b"},
+    {"LoneEscWaits", "\x1b", true, DECODE_NEED_MORE, 0, NONE},
+    {"LoneEscAfterWait", "\x1b", false, DECODE_DONE, 1, "\x1b"},
+    {"EscThenLetter", "\x1bx", true, DECODE_DONE, 1, "\x1b"},
+    {"EscThenEsc", "\x1b\x1b", true, DECODE_DONE, 1, "\x1b"},
+    {"EscThenEnter", "\x1b\r", true, DECODE_DONE, 1, "\x1b"},
+    {"EscBracketWaits", "\x1b[", true, DECODE_NEED_MORE, 0, NONE},
+    {"EscBracketAfterWait", "\x1b[", false, DECODE_DONE, 1, "\x1b"},
+    {"EscOAfterWait", "\x1bO", false, DECODE_DONE, 1, "\x1b"},
+    {"EscBracketThenEnter", "\x1b[\r", true, DECODE_DONE, 1, "\x1b"},
+    {"EscOThenEsc", "\x1bO\x1b", true, DECODE_DONE, 1, "\x1b"},
     // Cursor keys, normal and application mode, with modifiers.
-    {"Up", "\x1b[A", true, KEY_DECODE_DONE, 3, ext(SCAN_UP)},
-    {"Down", "\x1b[B", true, KEY_DECODE_DONE, 3, ext(SCAN_DOWN)},
-    {"Right", "\x1b[C", true, KEY_DECODE_DONE, 3, ext(SCAN_RIGHT)},
-    {"Left", "\x1b[D", true, KEY_DECODE_DONE, 3, ext(SCAN_LEFT)},
-    {"UpApplication", "\x1bOA", true, KEY_DECODE_DONE, 3, ext(SCAN_UP)},
-    {"LeftApplication", "\x1bOD", true, KEY_DECODE_DONE, 3, ext(SCAN_LEFT)},
-    {"CtrlUp", "\x1b[1;5A", true, KEY_DECODE_DONE, 6, ext(0x8D)},
-    {"ShiftRight", "\x1b[1;2C", true, KEY_DECODE_DONE, 6, ext(SCAN_RIGHT)},
-    {"ModifiedApplicationForm", "\x1bO5D", true, KEY_DECODE_DONE, 4, ext(0x73)},
-    {"UpFollowedByKey", "\x1b[Ax", true, KEY_DECODE_DONE, 3, ext(SCAN_UP)},
-    {"CountOtherThanOneIsUnknown", "\x1b[2A", true, KEY_DECODE_DONE, 4, NONE},
+    {"Up", "\x1b[A", true, DECODE_DONE, 3, ext(SCAN_UP)},
+    {"Down", "\x1b[B", true, DECODE_DONE, 3, ext(SCAN_DOWN)},
+    {"Right", "\x1b[C", true, DECODE_DONE, 3, ext(SCAN_RIGHT)},
+    {"Left", "\x1b[D", true, DECODE_DONE, 3, ext(SCAN_LEFT)},
+    {"UpApplication", "\x1bOA", true, DECODE_DONE, 3, ext(SCAN_UP)},
+    {"LeftApplication", "\x1bOD", true, DECODE_DONE, 3, ext(SCAN_LEFT)},
+    {"CtrlUp", "\x1b[1;5A", true, DECODE_DONE, 6, ext(0x8D)},
+    {"ShiftRight", "\x1b[1;2C", true, DECODE_DONE, 6, ext(SCAN_RIGHT)},
+    {"ModifiedApplicationForm", "\x1bO5D", true, DECODE_DONE, 4, ext(0x73)},
+    {"UpFollowedByKey", "\x1b[Ax", true, DECODE_DONE, 3, ext(SCAN_UP)},
+    {"CountOtherThanOneIsUnknown", "\x1b[2A", true, DECODE_DONE, 4, NONE},
     // Home and End in every form.
-    {"HomeCsi", "\x1b[H", true, KEY_DECODE_DONE, 3, ext(SCAN_HOME)},
-    {"EndCsi", "\x1b[F", true, KEY_DECODE_DONE, 3, ext(SCAN_END)},
-    {"HomeSs3", "\x1bOH", true, KEY_DECODE_DONE, 3, ext(SCAN_HOME)},
-    {"EndSs3", "\x1bOF", true, KEY_DECODE_DONE, 3, ext(SCAN_END)},
-    {"Home1Tilde", "\x1b[1~", true, KEY_DECODE_DONE, 4, ext(SCAN_HOME)},
-    {"Home7Tilde", "\x1b[7~", true, KEY_DECODE_DONE, 4, ext(SCAN_HOME)},
-    {"End4Tilde", "\x1b[4~", true, KEY_DECODE_DONE, 4, ext(SCAN_END)},
-    {"End8Tilde", "\x1b[8~", true, KEY_DECODE_DONE, 4, ext(SCAN_END)},
-    {"CtrlHome", "\x1b[1;5H", true, KEY_DECODE_DONE, 6, ext(0x77)},
+    {"HomeCsi", "\x1b[H", true, DECODE_DONE, 3, ext(SCAN_HOME)},
+    {"EndCsi", "\x1b[F", true, DECODE_DONE, 3, ext(SCAN_END)},
+    {"HomeSs3", "\x1bOH", true, DECODE_DONE, 3, ext(SCAN_HOME)},
+    {"EndSs3", "\x1bOF", true, DECODE_DONE, 3, ext(SCAN_END)},
+    {"Home1Tilde", "\x1b[1~", true, DECODE_DONE, 4, ext(SCAN_HOME)},
+    {"Home7Tilde", "\x1b[7~", true, DECODE_DONE, 4, ext(SCAN_HOME)},
+    {"End4Tilde", "\x1b[4~", true, DECODE_DONE, 4, ext(SCAN_END)},
+    {"End8Tilde", "\x1b[8~", true, DECODE_DONE, 4, ext(SCAN_END)},
+    {"CtrlHome", "\x1b[1;5H", true, DECODE_DONE, 6, ext(0x77)},
     // The editing block.
-    {"Insert", "\x1b[2~", true, KEY_DECODE_DONE, 4, ext(SCAN_INSERT)},
-    {"Delete", "\x1b[3~", true, KEY_DECODE_DONE, 4, ext(SCAN_DELETE)},
-    {"ShiftDelete", "\x1b[3;2~", true, KEY_DECODE_DONE, 6, ext(SCAN_DELETE)},
-    {"PageUp", "\x1b[5~", true, KEY_DECODE_DONE, 4, ext(SCAN_PGUP)},
-    {"PageDown", "\x1b[6~", true, KEY_DECODE_DONE, 4, ext(SCAN_PGDN)},
+    {"Insert", "\x1b[2~", true, DECODE_DONE, 4, ext(SCAN_INSERT)},
+    {"Delete", "\x1b[3~", true, DECODE_DONE, 4, ext(SCAN_DELETE)},
+    {"ShiftDelete", "\x1b[3;2~", true, DECODE_DONE, 6, ext(SCAN_DELETE)},
+    {"PageUp", "\x1b[5~", true, DECODE_DONE, 4, ext(SCAN_PGUP)},
+    {"PageDown", "\x1b[6~", true, DECODE_DONE, 4, ext(SCAN_PGDN)},
     // Function keys.
-    {"F1Ss3", "\x1bOP", true, KEY_DECODE_DONE, 3, ext(0x3B)},
-    {"F2Ss3", "\x1bOQ", true, KEY_DECODE_DONE, 3, ext(0x3C)},
-    {"F3Ss3", "\x1bOR", true, KEY_DECODE_DONE, 3, ext(0x3D)},
-    {"F4Ss3", "\x1bOS", true, KEY_DECODE_DONE, 3, ext(0x3E)},
-    {"ShiftF1Csi", "\x1b[1;2P", true, KEY_DECODE_DONE, 6, ext(0x54)},
-    {"F1Tilde", "\x1b[11~", true, KEY_DECODE_DONE, 5, ext(0x3B)},
-    {"F5Tilde", "\x1b[15~", true, KEY_DECODE_DONE, 5, ext(0x3F)},
-    {"F6Tilde", "\x1b[17~", true, KEY_DECODE_DONE, 5, ext(0x40)},
-    {"F10Tilde", "\x1b[21~", true, KEY_DECODE_DONE, 5, ext(0x44)},
-    {"F11Tilde", "\x1b[23~", true, KEY_DECODE_DONE, 5, ext(SCAN_F11)},
-    {"F12Tilde", "\x1b[24~", true, KEY_DECODE_DONE, 5, ext(SCAN_F12)},
-    {"CtrlF5", "\x1b[15;5~", true, KEY_DECODE_DONE, 7, ext(0x62)},
-    {"LinuxF1", "\x1b[[A", true, KEY_DECODE_DONE, 4, ext(0x3B)},
-    {"LinuxF5", "\x1b[[E", true, KEY_DECODE_DONE, 4, ext(0x3F)},
-    {"LinuxUnknownFunction", "\x1b[[Z", true, KEY_DECODE_DONE, 4, NONE},
-    {"LinuxPrefixWaits", "\x1b[[", true, KEY_DECODE_NEED_MORE, 0, NONE},
-    {"LinuxPrefixCutShort", "\x1b[[", false, KEY_DECODE_DONE, 3, NONE},
+    {"F1Ss3", "\x1bOP", true, DECODE_DONE, 3, ext(0x3B)},
+    {"F2Ss3", "\x1bOQ", true, DECODE_DONE, 3, ext(0x3C)},
+    {"F3Ss3", "\x1bOR", true, DECODE_DONE, 3, ext(0x3D)},
+    {"F4Ss3", "\x1bOS", true, DECODE_DONE, 3, ext(0x3E)},
+    {"ShiftF1Csi", "\x1b[1;2P", true, DECODE_DONE, 6, ext(0x54)},
+    {"F1Tilde", "\x1b[11~", true, DECODE_DONE, 5, ext(0x3B)},
+    {"F5Tilde", "\x1b[15~", true, DECODE_DONE, 5, ext(0x3F)},
+    {"F6Tilde", "\x1b[17~", true, DECODE_DONE, 5, ext(0x40)},
+    {"F10Tilde", "\x1b[21~", true, DECODE_DONE, 5, ext(0x44)},
+    {"F11Tilde", "\x1b[23~", true, DECODE_DONE, 5, ext(SCAN_F11)},
+    {"F12Tilde", "\x1b[24~", true, DECODE_DONE, 5, ext(SCAN_F12)},
+    {"CtrlF5", "\x1b[15;5~", true, DECODE_DONE, 7, ext(0x62)},
+    {"LinuxF1", "\x1b[[A", true, DECODE_DONE, 4, ext(0x3B)},
+    {"LinuxF5", "\x1b[[E", true, DECODE_DONE, 4, ext(0x3F)},
+    {"LinuxUnknownFunction", "\x1b[[Z", true, DECODE_DONE, 4, NONE},
+    {"LinuxPrefixWaits", "\x1b[[", true, DECODE_NEED_MORE, 0, NONE},
+    {"LinuxPrefixCutShort", "\x1b[[", false, DECODE_DONE, 3, NONE},
     // Modifier keys in xterm's form give the PC keyboard's own codes.
-    {"CtrlF1", "\x1b[1;5P", true, KEY_DECODE_DONE, 6, ext(0x5E)},
-    {"AltF1", "\x1b[1;3P", true, KEY_DECODE_DONE, 6, ext(0x68)},
-    {"ShiftF3IsNoCursorReport", "\x1b[1;2R", true, KEY_DECODE_DONE, 6, ext(0x56)},
-    {"ShiftF5", "\x1b[15;2~", true, KEY_DECODE_DONE, 7, ext(0x58)},
-    {"AltF10", "\x1b[21;3~", true, KEY_DECODE_DONE, 7, ext(0x71)},
-    {"ShiftF11", "\x1b[23;2~", true, KEY_DECODE_DONE, 7, ext(0x87)},
-    {"ShiftF12", "\x1b[24;2~", true, KEY_DECODE_DONE, 7, ext(0x88)},
-    {"CtrlF11", "\x1b[23;5~", true, KEY_DECODE_DONE, 7, ext(0x89)},
-    {"CtrlF12", "\x1b[24;5~", true, KEY_DECODE_DONE, 7, ext(0x8A)},
-    {"AltF11", "\x1b[23;3~", true, KEY_DECODE_DONE, 7, ext(0x8B)},
-    {"AltF12", "\x1b[24;3~", true, KEY_DECODE_DONE, 7, ext(0x8C)},
-    {"CtrlLeft", "\x1b[1;5D", true, KEY_DECODE_DONE, 6, ext(0x73)},
-    {"CtrlRight", "\x1b[1;5C", true, KEY_DECODE_DONE, 6, ext(0x74)},
-    {"CtrlEnd", "\x1b[1;5F", true, KEY_DECODE_DONE, 6, ext(0x75)},
-    {"CtrlPageDown", "\x1b[6;5~", true, KEY_DECODE_DONE, 6, ext(0x76)},
-    {"CtrlPageUp", "\x1b[5;5~", true, KEY_DECODE_DONE, 6, ext(0x84)},
-    {"CtrlDown", "\x1b[1;5B", true, KEY_DECODE_DONE, 6, ext(0x91)},
-    {"CtrlInsert", "\x1b[2;5~", true, KEY_DECODE_DONE, 6, ext(0x92)},
-    {"CtrlDelete", "\x1b[3;5~", true, KEY_DECODE_DONE, 6, ext(0x93)},
-    {"AltHome", "\x1b[1;3H", true, KEY_DECODE_DONE, 6, ext(0x97)},
-    {"AltUp", "\x1b[1;3A", true, KEY_DECODE_DONE, 6, ext(0x98)},
-    {"AltPageUp", "\x1b[5;3~", true, KEY_DECODE_DONE, 6, ext(0x99)},
-    {"AltLeft", "\x1b[1;3D", true, KEY_DECODE_DONE, 6, ext(0x9B)},
-    {"AltRight", "\x1b[1;3C", true, KEY_DECODE_DONE, 6, ext(0x9D)},
-    {"AltEnd", "\x1b[1;3F", true, KEY_DECODE_DONE, 6, ext(0x9F)},
-    {"AltDown", "\x1b[1;3B", true, KEY_DECODE_DONE, 6, ext(0xA0)},
-    {"AltPageDown", "\x1b[6;3~", true, KEY_DECODE_DONE, 6, ext(0xA1)},
-    {"AltInsert", "\x1b[2;3~", true, KEY_DECODE_DONE, 6, ext(0xA2)},
-    {"AltDelete", "\x1b[3;3~", true, KEY_DECODE_DONE, 6, ext(0xA3)},
-    {"AltBeforeCtrl", "\x1b[1;7A", true, KEY_DECODE_DONE, 6, ext(0x98)},
-    {"CtrlBeforeShift", "\x1b[1;6P", true, KEY_DECODE_DONE, 6, ext(0x5E)},
-    {"MetaAsAlt", "\x1b[1;9A", true, KEY_DECODE_DONE, 6, ext(0x98)},
-    {"ShiftWithoutCodeIsPlain", "\x1b[1;2A", true, KEY_DECODE_DONE, 6, ext(SCAN_UP)},
-    {"AltOldApplicationForm", "\x1bO3P", true, KEY_DECODE_DONE, 4, ext(0x68)},
-    {"BackTab", "\x1b[Z", true, KEY_DECODE_DONE, 3, ext(0x0F)},
-    {"KeypadFive", "\x1b[E", true, KEY_DECODE_DONE, 3, ext(0x4C)},
-    {"KeypadFiveSs3", "\x1bOE", true, KEY_DECODE_DONE, 3, ext(0x4C)},
-    {"KeypadFiveLinux", "\x1b[G", true, KEY_DECODE_DONE, 3, ext(0x4C)},
-    {"CtrlKeypadFive", "\x1b[1;5E", true, KEY_DECODE_DONE, 6, ext(0x8F)},
+    {"CtrlF1", "\x1b[1;5P", true, DECODE_DONE, 6, ext(0x5E)},
+    {"AltF1", "\x1b[1;3P", true, DECODE_DONE, 6, ext(0x68)},
+    {"ShiftF3IsNoCursorReport", "\x1b[1;2R", true, DECODE_DONE, 6, ext(0x56)},
+    {"ShiftF5", "\x1b[15;2~", true, DECODE_DONE, 7, ext(0x58)},
+    {"AltF10", "\x1b[21;3~", true, DECODE_DONE, 7, ext(0x71)},
+    {"ShiftF11", "\x1b[23;2~", true, DECODE_DONE, 7, ext(0x87)},
+    {"ShiftF12", "\x1b[24;2~", true, DECODE_DONE, 7, ext(0x88)},
+    {"CtrlF11", "\x1b[23;5~", true, DECODE_DONE, 7, ext(0x89)},
+    {"CtrlF12", "\x1b[24;5~", true, DECODE_DONE, 7, ext(0x8A)},
+    {"AltF11", "\x1b[23;3~", true, DECODE_DONE, 7, ext(0x8B)},
+    {"AltF12", "\x1b[24;3~", true, DECODE_DONE, 7, ext(0x8C)},
+    {"CtrlLeft", "\x1b[1;5D", true, DECODE_DONE, 6, ext(0x73)},
+    {"CtrlRight", "\x1b[1;5C", true, DECODE_DONE, 6, ext(0x74)},
+    {"CtrlEnd", "\x1b[1;5F", true, DECODE_DONE, 6, ext(0x75)},
+    {"CtrlPageDown", "\x1b[6;5~", true, DECODE_DONE, 6, ext(0x76)},
+    {"CtrlPageUp", "\x1b[5;5~", true, DECODE_DONE, 6, ext(0x84)},
+    {"CtrlDown", "\x1b[1;5B", true, DECODE_DONE, 6, ext(0x91)},
+    {"CtrlInsert", "\x1b[2;5~", true, DECODE_DONE, 6, ext(0x92)},
+    {"CtrlDelete", "\x1b[3;5~", true, DECODE_DONE, 6, ext(0x93)},
+    {"AltHome", "\x1b[1;3H", true, DECODE_DONE, 6, ext(0x97)},
+    {"AltUp", "\x1b[1;3A", true, DECODE_DONE, 6, ext(0x98)},
+    {"AltPageUp", "\x1b[5;3~", true, DECODE_DONE, 6, ext(0x99)},
+    {"AltLeft", "\x1b[1;3D", true, DECODE_DONE, 6, ext(0x9B)},
+    {"AltRight", "\x1b[1;3C", true, DECODE_DONE, 6, ext(0x9D)},
+    {"AltEnd", "\x1b[1;3F", true, DECODE_DONE, 6, ext(0x9F)},
+    {"AltDown", "\x1b[1;3B", true, DECODE_DONE, 6, ext(0xA0)},
+    {"AltPageDown", "\x1b[6;3~", true, DECODE_DONE, 6, ext(0xA1)},
+    {"AltInsert", "\x1b[2;3~", true, DECODE_DONE, 6, ext(0xA2)},
+    {"AltDelete", "\x1b[3;3~", true, DECODE_DONE, 6, ext(0xA3)},
+    {"AltBeforeCtrl", "\x1b[1;7A", true, DECODE_DONE, 6, ext(0x98)},
+    {"CtrlBeforeShift", "\x1b[1;6P", true, DECODE_DONE, 6, ext(0x5E)},
+    {"MetaAsAlt", "\x1b[1;9A", true, DECODE_DONE, 6, ext(0x98)},
+    {"ShiftWithoutCodeIsPlain", "\x1b[1;2A", true, DECODE_DONE, 6, ext(SCAN_UP)},
+    {"AltOldApplicationForm", "\x1bO3P", true, DECODE_DONE, 4, ext(0x68)},
+    {"BackTab", "\x1b[Z", true, DECODE_DONE, 3, ext(0x0F)},
+    {"KeypadFive", "\x1b[E", true, DECODE_DONE, 3, ext(0x4C)},
+    {"KeypadFiveSs3", "\x1bOE", true, DECODE_DONE, 3, ext(0x4C)},
+    {"KeypadFiveLinux", "\x1b[G", true, DECODE_DONE, 3, ext(0x4C)},
+    {"CtrlKeypadFive", "\x1b[1;5E", true, DECODE_DONE, 6, ext(0x8F)},
     // rxvt's modifier forms.
-    {"RxvtShiftUp", "\x1b[a", true, KEY_DECODE_DONE, 3, ext(SCAN_UP)},
-    {"RxvtShiftLeft", "\x1b[d", true, KEY_DECODE_DONE, 3, ext(SCAN_LEFT)},
-    {"RxvtCtrlUp", "\x1bOa", true, KEY_DECODE_DONE, 3, ext(0x8D)},
-    {"RxvtCtrlDown", "\x1bOb", true, KEY_DECODE_DONE, 3, ext(0x91)},
-    {"RxvtCtrlRight", "\x1bOc", true, KEY_DECODE_DONE, 3, ext(0x74)},
-    {"RxvtCtrlLeft", "\x1bOd", true, KEY_DECODE_DONE, 3, ext(0x73)},
-    {"RxvtShiftInsert", "\x1b[2$", true, KEY_DECODE_DONE, 4, ext(SCAN_INSERT)},
-    {"RxvtShiftDelete", "\x1b[3$", true, KEY_DECODE_DONE, 4, ext(SCAN_DELETE)},
-    {"RxvtCtrlHome", "\x1b[7^", true, KEY_DECODE_DONE, 4, ext(0x77)},
-    {"RxvtCtrlEnd", "\x1b[8^", true, KEY_DECODE_DONE, 4, ext(0x75)},
-    {"RxvtCtrlF1", "\x1b[11^", true, KEY_DECODE_DONE, 5, ext(0x5E)},
-    {"RxvtCtrlF5", "\x1b[15^", true, KEY_DECODE_DONE, 5, ext(0x62)},
-    {"RxvtShiftF11", "\x1b[23$", true, KEY_DECODE_DONE, 5, ext(0x87)},
-    {"RxvtCtrlF12", "\x1b[24^", true, KEY_DECODE_DONE, 5, ext(0x8A)},
-    {"RxvtCtrlShiftF1", "\x1b[11@", true, KEY_DECODE_DONE, 5, ext(0x5E)},
+    {"RxvtShiftUp", "\x1b[a", true, DECODE_DONE, 3, ext(SCAN_UP)},
+    {"RxvtShiftLeft", "\x1b[d", true, DECODE_DONE, 3, ext(SCAN_LEFT)},
+    {"RxvtCtrlUp", "\x1bOa", true, DECODE_DONE, 3, ext(0x8D)},
+    {"RxvtCtrlDown", "\x1bOb", true, DECODE_DONE, 3, ext(0x91)},
+    {"RxvtCtrlRight", "\x1bOc", true, DECODE_DONE, 3, ext(0x74)},
+    {"RxvtCtrlLeft", "\x1bOd", true, DECODE_DONE, 3, ext(0x73)},
+    {"RxvtShiftInsert", "\x1b[2$", true, DECODE_DONE, 4, ext(SCAN_INSERT)},
+    {"RxvtShiftDelete", "\x1b[3$", true, DECODE_DONE, 4, ext(SCAN_DELETE)},
+    {"RxvtCtrlHome", "\x1b[7^", true, DECODE_DONE, 4, ext(0x77)},
+    {"RxvtCtrlEnd", "\x1b[8^", true, DECODE_DONE, 4, ext(0x75)},
+    {"RxvtCtrlF1", "\x1b[11^", true, DECODE_DONE, 5, ext(0x5E)},
+    {"RxvtCtrlF5", "\x1b[15^", true, DECODE_DONE, 5, ext(0x62)},
+    {"RxvtShiftF11", "\x1b[23$", true, DECODE_DONE, 5, ext(0x87)},
+    {"RxvtCtrlF12", "\x1b[24^", true, DECODE_DONE, 5, ext(0x8A)},
+    {"RxvtCtrlShiftF1", "\x1b[11@", true, DECODE_DONE, 5, ext(0x5E)},
     // The Linux console's Shift-F1 to Shift-F8.
-    {"LinuxShiftF1", "\x1b[25~", true, KEY_DECODE_DONE, 5, ext(0x54)},
-    {"LinuxShiftF2", "\x1b[26~", true, KEY_DECODE_DONE, 5, ext(0x55)},
-    {"LinuxShiftF3", "\x1b[28~", true, KEY_DECODE_DONE, 5, ext(0x56)},
-    {"LinuxShiftF4", "\x1b[29~", true, KEY_DECODE_DONE, 5, ext(0x57)},
-    {"LinuxShiftF5", "\x1b[31~", true, KEY_DECODE_DONE, 5, ext(0x58)},
-    {"LinuxShiftF6", "\x1b[32~", true, KEY_DECODE_DONE, 5, ext(0x59)},
-    {"LinuxShiftF7", "\x1b[33~", true, KEY_DECODE_DONE, 5, ext(0x5A)},
-    {"LinuxShiftF8", "\x1b[34~", true, KEY_DECODE_DONE, 5, ext(0x5B)},
+    {"LinuxShiftF1", "\x1b[25~", true, DECODE_DONE, 5, ext(0x54)},
+    {"LinuxShiftF2", "\x1b[26~", true, DECODE_DONE, 5, ext(0x55)},
+    {"LinuxShiftF3", "\x1b[28~", true, DECODE_DONE, 5, ext(0x56)},
+    {"LinuxShiftF4", "\x1b[29~", true, DECODE_DONE, 5, ext(0x57)},
+    {"LinuxShiftF5", "\x1b[31~", true, DECODE_DONE, 5, ext(0x58)},
+    {"LinuxShiftF6", "\x1b[32~", true, DECODE_DONE, 5, ext(0x59)},
+    {"LinuxShiftF7", "\x1b[33~", true, DECODE_DONE, 5, ext(0x5A)},
+    {"LinuxShiftF8", "\x1b[34~", true, DECODE_DONE, 5, ext(0x5B)},
     // The keypad in application mode gives the keys printed on it.
-    {"KeypadEnter", "\x1bOM", true, KEY_DECODE_DONE, 3, "\r"},
-    {"Keypad0", "\x1bOp", true, KEY_DECODE_DONE, 3, "0"},
-    {"Keypad9", "\x1bOy", true, KEY_DECODE_DONE, 3, "9"},
-    {"KeypadTimes", "\x1bOj", true, KEY_DECODE_DONE, 3, "*"},
-    {"KeypadPlus", "\x1bOk", true, KEY_DECODE_DONE, 3, "+"},
-    {"KeypadComma", "\x1bOl", true, KEY_DECODE_DONE, 3, ","},
-    {"KeypadMinus", "\x1bOm", true, KEY_DECODE_DONE, 3, "-"},
-    {"KeypadPoint", "\x1bOn", true, KEY_DECODE_DONE, 3, "."},
-    {"KeypadSlash", "\x1bOo", true, KEY_DECODE_DONE, 3, "/"},
-    {"KeypadEquals", "\x1bOX", true, KEY_DECODE_DONE, 3, "="},
+    {"KeypadEnter", "\x1bOM", true, DECODE_DONE, 3, "\r"},
+    {"Keypad0", "\x1bOp", true, DECODE_DONE, 3, "0"},
+    {"Keypad9", "\x1bOy", true, DECODE_DONE, 3, "9"},
+    {"KeypadTimes", "\x1bOj", true, DECODE_DONE, 3, "*"},
+    {"KeypadPlus", "\x1bOk", true, DECODE_DONE, 3, "+"},
+    {"KeypadComma", "\x1bOl", true, DECODE_DONE, 3, ","},
+    {"KeypadMinus", "\x1bOm", true, DECODE_DONE, 3, "-"},
+    {"KeypadPoint", "\x1bOn", true, DECODE_DONE, 3, "."},
+    {"KeypadSlash", "\x1bOo", true, DECODE_DONE, 3, "/"},
+    {"KeypadEquals", "\x1bOX", true, DECODE_DONE, 3, "="},
     // Sequences that name no key we know are swallowed whole.
-    {"GapInTildeNumbers", "\x1b[16~", true, KEY_DECODE_DONE, 5, NONE},
-    {"TildeWithoutNumber", "\x1b[~", true, KEY_DECODE_DONE, 3, NONE},
-            {"PrivateMarker", "\x1b[?1;2c", true, KEY_DECODE_DONE, 7, NONE},
-    {"Intermediate", "\x1b[1 q", true, KEY_DECODE_DONE, 5, NONE},
-    {"UnknownSs3", "\x1bOz", true, KEY_DECODE_DONE, 3, NONE},
-    {"LargeNumber", "\x1b[99999999999~", true, KEY_DECODE_DONE, 14, NONE},
-    {"UnknownThenKey", "\x1b[99~a", true, KEY_DECODE_DONE, 5, NONE},
+    {"GapInTildeNumbers", "\x1b[16~", true, DECODE_DONE, 5, NONE},
+    {"TildeWithoutNumber", "\x1b[~", true, DECODE_DONE, 3, NONE},
+            {"PrivateMarker", "\x1b[?1;2c", true, DECODE_DONE, 7, NONE},
+    {"Intermediate", "\x1b[1 q", true, DECODE_DONE, 5, NONE},
+    {"UnknownSs3", "\x1bOz", true, DECODE_DONE, 3, NONE},
+    {"LargeNumber", "\x1b[99999999999~", true, DECODE_DONE, 14, NONE},
+    {"UnknownThenKey", "\x1b[99~a", true, DECODE_DONE, 5, NONE},
     // Broken and unfinished sequences.
-    {"ModifiedWaits", "\x1b[1;5", true, KEY_DECODE_NEED_MORE, 0, NONE},
-    {"CutShortIsDropped", "\x1b[1;5", false, KEY_DECODE_DONE, 5, NONE},
-    {"BrokenByControlByte", "\x1b[1\r", true, KEY_DECODE_DONE, 3, NONE},
-    {"BrokenByEsc", "\x1b[1;\x1b[A", true, KEY_DECODE_DONE, 4, NONE},
-    {"TooLongIsDropped", "\x1b[" + std::string(40, '1') + "~", true, KEY_DECODE_DONE,
+    {"ModifiedWaits", "\x1b[1;5", true, DECODE_NEED_MORE, 0, NONE},
+    {"CutShortIsDropped", "\x1b[1;5", false, DECODE_DONE, 5, NONE},
+    {"BrokenByControlByte", "\x1b[1\r", true, DECODE_DONE, 3, NONE},
+    {"BrokenByEsc", "\x1b[1;\x1b[A", true, DECODE_DONE, 4, NONE},
+    {"TooLongIsDropped", "\x1b[" + std::string(40, '1') + "~", true, DECODE_DONE,
      KEY_SEQUENCE_MAX, NONE},
     {"LongestStillWaitingDecides", "\x1b[" + std::string(KEY_SEQUENCE_MAX - 2, '1'), true,
-     KEY_DECODE_DONE, KEY_SEQUENCE_MAX, NONE},
+     DECODE_DONE, KEY_SEQUENCE_MAX, NONE},
 };
 
 class Decode : public testing::TestWithParam<DecodeCase> {};
@@ -221,18 +221,18 @@ TEST_P(Decode, ConsumesAndProduces) {
     EXPECT_EQ(keys_of(d), c.keys);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, Decode, testing::ValuesIn(k_cases),
+INSTANTIATE_TEST_SUITE_P(Sequences, Decode, testing::ValuesIn(CASES),
                          [](const testing::TestParamInfo<DecodeCase>& case_info) {
                              return std::string(case_info.param.name);
                          });
 
 // A key sequence that arrives in pieces is waited for, whatever the split.
 TEST(KeyDecode, EveryPrefixOfAKeySequenceWaits) {
-    for (const DecodeCase& c : k_cases) {
-        if (c.status != KEY_DECODE_DONE || c.keys.size() != 2 || c.keys[0] != '\0') continue;
+    for (const DecodeCase& c : CASES) {
+        if (c.status != DECODE_DONE || c.keys.size() != 2 || c.keys[0] != '\0') continue;
         for (size_t n = 1; n < c.consumed; ++n) {
             KeyDecode d{};
-            EXPECT_EQ(decode(c.bytes.substr(0, n), true, &d), KEY_DECODE_NEED_MORE)
+            EXPECT_EQ(decode(c.bytes.substr(0, n), true, &d), DECODE_NEED_MORE)
                 << c.name << " cut after " << n;
         }
     }
@@ -245,7 +245,7 @@ TEST(KeyDecode, SettlesOnAnyTwoBytes) {
         for (int b = 0; b < 256; ++b) {
             std::string bytes{static_cast<char>(a), static_cast<char>(b)};
             KeyDecode d{};
-            ASSERT_EQ(decode(bytes, false, &d), KEY_DECODE_DONE) << a << " " << b;
+            ASSERT_EQ(decode(bytes, false, &d), DECODE_DONE) << a << " " << b;
             ASSERT_GE(d.consumed, 1u);
             ASSERT_LE(d.consumed, 2u);
             ASSERT_LE(d.count, 2);
@@ -267,35 +267,35 @@ struct TogetherCase {
 
 void PrintTo(const TogetherCase& c, std::ostream* os) { *os << c.name; }
 
-const TogetherCase k_together[] = {
-    {"AltQ", "\x1bq", 2, true, KEY_DECODE_DONE, 2, ext(0x10)},
-    {"AltShiftQ", "\x1bQ", 2, true, KEY_DECODE_DONE, 2, ext(0x10)},
-    {"AltP", "\x1bp", 2, true, KEY_DECODE_DONE, 2, ext(0x19)},
-    {"AltA", "\x1b" "a", 2, true, KEY_DECODE_DONE, 2, ext(0x1E)},
-    {"AltL", "\x1bl", 2, true, KEY_DECODE_DONE, 2, ext(0x26)},
-    {"AltZ", "\x1bz", 2, true, KEY_DECODE_DONE, 2, ext(0x2C)},
-    {"AltM", "\x1bm", 2, true, KEY_DECODE_DONE, 2, ext(0x32)},
-    {"Alt1", "\x1b" "1", 2, true, KEY_DECODE_DONE, 2, ext(0x78)},
-    {"Alt2", "\x1b" "2", 2, true, KEY_DECODE_DONE, 2, ext(0x79)},
-    {"Alt9", "\x1b" "9", 2, true, KEY_DECODE_DONE, 2, ext(0x80)},
-    {"Alt0", "\x1b" "0", 2, true, KEY_DECODE_DONE, 2, ext(0x81)},
-    {"AltMinus", "\x1b-", 2, true, KEY_DECODE_DONE, 2, ext(0x82)},
-    {"AltEquals", "\x1b=", 2, true, KEY_DECODE_DONE, 2, ext(0x83)},
-    {"AltBackspaceDel", "\x1b\x7f", 2, true, KEY_DECODE_DONE, 2, ext(0x0E)},
-    {"AltBackspaceCtrlH", "\x1b\b", 2, true, KEY_DECODE_DONE, 2, ext(0x0E)},
-    {"AltEnter", "\x1b\r", 2, true, KEY_DECODE_DONE, 2, ext(0x1C)},
-    {"AltEnterNewlineMode", "\x1b\r\n", 3, true, KEY_DECODE_DONE, 3, ext(0x1C)},
-    {"AltWithoutCodeGivesNoKey", "\x1b;", 2, true, KEY_DECODE_DONE, 2, NONE},
-    {"AltO", "\x1bO", 2, false, KEY_DECODE_DONE, 2, ext(0x18)},
-    {"AltOMayStartASequence", "\x1bO", 2, true, KEY_DECODE_NEED_MORE, 0, NONE},
-    {"AltBracketGivesNoKey", "\x1b[", 2, false, KEY_DECODE_DONE, 2, NONE},
-    {"AltKeyThenMore", "\x1bxy", 3, true, KEY_DECODE_DONE, 2, ext(0x2D)},
-    {"EscEscStaysTwoEscs", "\x1b\x1b", 2, true, KEY_DECODE_DONE, 1, "\x1b"},
-    {"EscThenKeyInAnotherRead", "\x1bx", 1, true, KEY_DECODE_DONE, 1, "\x1b"},
-    {"SequenceInOneRead", "\x1b[A", 3, true, KEY_DECODE_DONE, 3, ext(SCAN_UP)},
-    {"CrLfIsOneEnter", "\r\n", 2, true, KEY_DECODE_DONE, 2, "\r"},
-    {"CrThenLfApartIsTwo", "\r\n", 1, true, KEY_DECODE_DONE, 1, "\r"},
-    {"CrCrIsTwo", "\r\r", 2, true, KEY_DECODE_DONE, 1, "\r"},
+const TogetherCase TOGETHER_CASES[] = {
+    {"AltQ", "\x1bq", 2, true, DECODE_DONE, 2, ext(0x10)},
+    {"AltShiftQ", "\x1bQ", 2, true, DECODE_DONE, 2, ext(0x10)},
+    {"AltP", "\x1bp", 2, true, DECODE_DONE, 2, ext(0x19)},
+    {"AltA", "\x1b" "a", 2, true, DECODE_DONE, 2, ext(0x1E)},
+    {"AltL", "\x1bl", 2, true, DECODE_DONE, 2, ext(0x26)},
+    {"AltZ", "\x1bz", 2, true, DECODE_DONE, 2, ext(0x2C)},
+    {"AltM", "\x1bm", 2, true, DECODE_DONE, 2, ext(0x32)},
+    {"Alt1", "\x1b" "1", 2, true, DECODE_DONE, 2, ext(0x78)},
+    {"Alt2", "\x1b" "2", 2, true, DECODE_DONE, 2, ext(0x79)},
+    {"Alt9", "\x1b" "9", 2, true, DECODE_DONE, 2, ext(0x80)},
+    {"Alt0", "\x1b" "0", 2, true, DECODE_DONE, 2, ext(0x81)},
+    {"AltMinus", "\x1b-", 2, true, DECODE_DONE, 2, ext(0x82)},
+    {"AltEquals", "\x1b=", 2, true, DECODE_DONE, 2, ext(0x83)},
+    {"AltBackspaceDel", "\x1b\x7f", 2, true, DECODE_DONE, 2, ext(0x0E)},
+    {"AltBackspaceCtrlH", "\x1b\b", 2, true, DECODE_DONE, 2, ext(0x0E)},
+    {"AltEnter", "\x1b\r", 2, true, DECODE_DONE, 2, ext(0x1C)},
+    {"AltEnterNewlineMode", "\x1b\r\n", 3, true, DECODE_DONE, 3, ext(0x1C)},
+    {"AltWithoutCodeGivesNoKey", "\x1b;", 2, true, DECODE_DONE, 2, NONE},
+    {"AltO", "\x1bO", 2, false, DECODE_DONE, 2, ext(0x18)},
+    {"AltOMayStartASequence", "\x1bO", 2, true, DECODE_NEED_MORE, 0, NONE},
+    {"AltBracketGivesNoKey", "\x1b[", 2, false, DECODE_DONE, 2, NONE},
+    {"AltKeyThenMore", "\x1bxy", 3, true, DECODE_DONE, 2, ext(0x2D)},
+    {"EscEscStaysTwoEscs", "\x1b\x1b", 2, true, DECODE_DONE, 1, "\x1b"},
+    {"EscThenKeyInAnotherRead", "\x1bx", 1, true, DECODE_DONE, 1, "\x1b"},
+    {"SequenceInOneRead", "\x1b[A", 3, true, DECODE_DONE, 3, ext(SCAN_UP)},
+    {"CrLfIsOneEnter", "\r\n", 2, true, DECODE_DONE, 2, "\r"},
+    {"CrThenLfApartIsTwo", "\r\n", 1, true, DECODE_DONE, 1, "\r"},
+    {"CrCrIsTwo", "\r\r", 2, true, DECODE_DONE, 1, "\r"},
 };
 
 class Together : public testing::TestWithParam<TogetherCase> {};
@@ -308,7 +308,7 @@ TEST_P(Together, ConsumesAndProduces) {
     EXPECT_EQ(keys_of(d), c.keys);
 }
 
-INSTANTIATE_TEST_SUITE_P(OneRead, Together, testing::ValuesIn(k_together),
+INSTANTIATE_TEST_SUITE_P(OneRead, Together, testing::ValuesIn(TOGETHER_CASES),
                          [](const testing::TestParamInfo<TogetherCase>& case_info) {
                              return std::string(case_info.param.name);
                          });
@@ -320,7 +320,7 @@ TEST(KeyDecode, EscWithAPrintableInOneReadIsNeverEsc) {
         if (b == '[' || b == 'O') continue;
         std::string bytes{'\x1b', static_cast<char>(b)};
         KeyDecode d{};
-        ASSERT_EQ(decode(bytes, true, &d, 2), KEY_DECODE_DONE) << b;
+        ASSERT_EQ(decode(bytes, true, &d, 2), DECODE_DONE) << b;
         EXPECT_EQ(d.consumed, 2u) << b;
         EXPECT_TRUE(d.count == 0 || (d.count == 2 && d.keys[0] == 0)) << b;
     }
@@ -341,7 +341,7 @@ TEST(KeyTable, ReadmeShowsIt) {
     readme << in.rdbuf();
     std::string table = "| Key | 00h, then | with Shift | with Ctrl | with Alt |\n|---|---|---|---|---|\n";
     for (size_t i = 0; i < KEY_ROW_COUNT; ++i) {
-        const KeyRow& r = k_key_rows[i];
+        const KeyRow& r = KEY_ROWS[i];
         table += "| " + std::string(r.name) + " | " + hex_or_dash(r.plain) + " | " +
                  hex_or_dash(r.shift) + " | " + hex_or_dash(r.ctrl) + " | " + hex_or_dash(r.alt) +
                  " |\n";
@@ -375,7 +375,7 @@ TEST(KeyTable, ManualPageShowsIt) {
     };
     std::string table = ".EX\nKey         00h, then  Shift  Ctrl   Alt\n";
     for (size_t i = 0; i < KEY_ROW_COUNT; ++i) {
-        const KeyRow& r = k_key_rows[i];
+        const KeyRow& r = KEY_ROWS[i];
         std::string row = manual_cell(r.name, 12) + column(r.plain, 11) + column(r.shift, 7) +
                           column(r.ctrl, 7) + manual_dash(r.alt);
         table += row + "\n";

@@ -1,6 +1,6 @@
 #include "console/key_table.h"
 
-const KeyRow k_key_rows[] = {
+const KeyRow KEY_ROWS[] = {
     // name       finals tilde     shift rxvt linux plain shift ctrl  alt
     {"Up",        "A",   {0, 0},   0,    'a', 0,    0x48, 0,    0x8D, 0x98},
     {"Down",      "B",   {0, 0},   0,    'b', 0,    0x50, 0,    0x91, 0xA0},
@@ -27,14 +27,14 @@ const KeyRow k_key_rows[] = {
     {"F12",       "",    {24, 0},  0,    0,   0,    0x86, 0x88, 0x8A, 0x8C},
     {"Shift+Tab", "Z",   {0, 0},   0,    0,   0,    0x0F, 0,    0,    0},
 };
-const size_t KEY_ROW_COUNT = sizeof k_key_rows / sizeof k_key_rows[0];
+const size_t KEY_ROW_COUNT = sizeof KEY_ROWS / sizeof KEY_ROWS[0];
 
-const KeypadRow k_keypad_rows[] = {
+const KeypadRow KEYPAD_ROWS[] = {
     {'M', '\r'}, {'X', '='}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'},
     {'o', '/'},  {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'},
     {'v', '6'},  {'w', '7'}, {'x', '8'}, {'y', '9'},
 };
-const size_t KEYPAD_ROW_COUNT = sizeof k_keypad_rows / sizeof k_keypad_rows[0];
+const size_t KEYPAD_ROW_COUNT = sizeof KEYPAD_ROWS / sizeof KEYPAD_ROWS[0];
 
 namespace {
 
@@ -43,13 +43,13 @@ struct LetterRow {
     const char* letters;
     unsigned char first;
 };
-const LetterRow k_letter_rows[] = {{"qwertyuiop", 0x10}, {"asdfghjkl", 0x1E}, {"zxcvbnm", 0x2C}};
+const LetterRow LETTER_ROWS[] = {{"qwertyuiop", 0x10}, {"asdfghjkl", 0x1E}, {"zxcvbnm", 0x2C}};
 
 }  // namespace
 
 unsigned char alt_scan_code(unsigned char byte) {
     unsigned char c = byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-    for (const LetterRow& row : k_letter_rows)
+    for (const LetterRow& row : LETTER_ROWS)
         for (int i = 0; row.letters[i] != '\0'; ++i)
             if (static_cast<unsigned char>(row.letters[i]) == c) return static_cast<unsigned char>(row.first + i);
     if (c >= '1' && c <= '9') return static_cast<unsigned char>(0x78 + (c - '1'));

@@ -18,7 +18,7 @@ struct KeyRow {
     unsigned char plain, shift, ctrl, alt;  // scan codes; NO_CODE where the PC has none
 };
 
-extern const KeyRow k_key_rows[];
+extern const KeyRow KEY_ROWS[];
 extern const size_t KEY_ROW_COUNT;
 
 // Keys of the keypad in application mode: ESC O x gives the character
@@ -27,7 +27,7 @@ struct KeypadRow {
     char final;
     char key;
 };
-extern const KeypadRow k_keypad_rows[];
+extern const KeypadRow KEYPAD_ROWS[];
 extern const size_t KEYPAD_ROW_COUNT;
 
 // Scan codes of Alt with a plain key, as the byte the key sends (letters in

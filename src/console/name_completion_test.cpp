@@ -23,7 +23,7 @@ struct Case {
     Names matches;
 };
 
-const Case k_cases[] = {
+const Case COMPLETION_CASES[] = {
     {"UniqueFile", "rea", "readme", {"readme"}},
     {"UniqueFolderGetsSlash", "ro", "roms/", {"roms/"}},
     {"CommonPrefix", "s", "sample", {"sample32.bin", "sample64.bin", "sample64.even"}},
@@ -52,7 +52,7 @@ TEST_P(Completion, CompletedNameAndMatches) {
     EXPECT_EQ(got.matches, c.matches);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Completion, ::testing::ValuesIn(k_cases),
+INSTANTIATE_TEST_SUITE_P(Cases, Completion, ::testing::ValuesIn(COMPLETION_CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(CompletionPartStart, AfterTheLastSlash) {
@@ -70,7 +70,7 @@ struct LayoutCase {
 
 const Names FIVE = {"aa.bin", "bb.bin", "cc.bin", "dd.bin", "ee"};
 
-const LayoutCase k_layouts[] = {
+const LayoutCase LAYOUT_CASES[] = {
     {"OneRowPaddedLikeBash", {"a.bin", "b.bin", "c.bin"}, 80, {"a.bin  b.bin  c.bin  "}},
     {"DownTheColumns", FIVE, 20, {"aa.bin  dd.bin", "bb.bin  ee", "cc.bin  "}},
     {"ExactFitLeavesTheLastColumnFree", FIVE, 16,
@@ -89,7 +89,7 @@ TEST_P(Columns, RowsAsBashListsThem) {
     EXPECT_EQ(completion_columns(c.matches, c.width), c.rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Columns, ::testing::ValuesIn(k_layouts),
+INSTANTIATE_TEST_SUITE_P(Cases, Columns, ::testing::ValuesIn(LAYOUT_CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace

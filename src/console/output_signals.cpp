@@ -4,7 +4,7 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "console/terminal_mode.h"
+#include "console/terminal.h"
 
 void output_signals_ignore() {
     (void)signal(SIGPIPE, SIG_IGN);

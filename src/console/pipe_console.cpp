@@ -23,12 +23,12 @@ void pipe_exit(int status) { std::exit(status); }
 // No width is known through a pipe, so erasing is BS, blank, BS. Keys
 // through a pipe are no keyboard to watch during a wait; Ctrl-C on a
 // terminal still reaches the program as SIGINT then.
-const ConsoleOps k_pipe_ops = {pipe_read_key, stdout_write, stdout_erase_back, pipe_exit, nullptr,
-                               nullptr};
+const ConsoleOps PIPE_OPS = {pipe_read_key, stdout_write, stdout_erase_back, pipe_exit, nullptr,
+                             nullptr};
 
 }  // namespace
 
 const ConsoleOps* pipe_console() {
     stdout_writer_init();
-    return &k_pipe_ops;
+    return &PIPE_OPS;
 }

@@ -43,8 +43,8 @@ void script_exit(int status) { std::longjmp(g_script->exit_point, status + 1); }
 // A width makes the script a terminal's keyboard; without one it is a pipe.
 int script_terminal_width() { return g_script->tracker.width; }
 
-const ConsoleOps k_script_ops = {script_read_key, script_write, script_erase_back, script_exit,
-                                 nullptr, script_terminal_width};
+const ConsoleOps SCRIPT_OPS = {script_read_key, script_write, script_erase_back, script_exit,
+                               nullptr, script_terminal_width};
 
 }  // namespace
 
@@ -54,7 +54,7 @@ int scripted_console_run(const std::string& keys, void (*body)(void*), void* con
     column_tracker_reset(&script.tracker, width);
     Script* saved = g_script;
     g_script = &script;
-    console_use(&k_script_ops);
+    console_use(&SCRIPT_OPS);
     int status = -1;
     int jumped = setjmp(script.exit_point);
     if (jumped == 0)

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+// Starts at column 1 with no width known; the square is translated when
+// standard output is a terminal.
 void stdout_writer_init();
 // Width of the screen in columns; 0 (the start) for none known.
 void stdout_writer_set_width(int width);

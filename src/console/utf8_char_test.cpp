@@ -16,7 +16,7 @@ struct DecodeCase {
     int width;
 };
 
-const DecodeCase k_decode[] = {
+const DecodeCase DECODE_CASES[] = {
     {"Ascii", "a", 1, 'a', 1},
     {"Tilde", "~x", 1, '~', 1},
     {"LatinSmallIWithDiaeresis", "\xC3\xAF", 2, 0xEF, 1},
@@ -61,7 +61,7 @@ TEST_P(Utf8Decode, LengthCodeAndWidth) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Utf8Decode, ::testing::ValuesIn(k_decode),
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Decode, ::testing::ValuesIn(DECODE_CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(Utf8Text, WholePrefixDropsOnlyACharacterCutShort) {

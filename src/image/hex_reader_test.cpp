@@ -67,7 +67,7 @@ struct ParseCase {
 
 const std::string TWO_RECORDS = record(0, 0x0000, run(0, 16)) + record(0, 0x0010, run(16, 16));
 
-const ParseCase k_cases[] = {
+const ParseCase CASES[] = {
     {"FromZero", TWO_RECORDS + END, HEX_DONE, 0},
     {"EndRecordOptional", TWO_RECORDS, HEX_DONE, 0},
     {"StartRecordsAccepted",
@@ -129,7 +129,7 @@ TEST_P(HexParse, StatusLineAndBytes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HexParse, ::testing::ValuesIn(k_cases),
+INSTANTIATE_TEST_SUITE_P(Cases, HexParse, ::testing::ValuesIn(CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
 struct DetectCase {
@@ -138,7 +138,7 @@ struct DetectCase {
     bool detected;
 };
 
-const DetectCase k_detect_cases[] = {
+const DetectCase DETECT_CASES[] = {
     {"OwnDataRecord", ":1000000000000000000000000000000000000000F0\r\n", true},
     {"EndRecordLfOnly", ":00000001FF\n:", true},
     {"LowerCaseAndBadChecksum", ":02000004000fab\r\n", true},
@@ -158,7 +158,7 @@ TEST_P(HexDetect, FirstLineDecides) {
               c.detected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HexDetect, ::testing::ValuesIn(k_detect_cases),
+INSTANTIATE_TEST_SUITE_P(Cases, HexDetect, ::testing::ValuesIn(DETECT_CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
 }  // namespace

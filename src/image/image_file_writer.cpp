@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/home_name.h"
 #include "image/bank_walk.h"
 #include "image/byte_vector.h"
-#include "console/home_name.h"
 #include "image/safe_file.h"
 
 namespace {
@@ -159,12 +159,14 @@ size_t file_length(int first_bank, OutputFormat format, ImagePart part) {
 
 }  // namespace
 
+void report_open_error(const char* name) { console_printf("\n\a? '%s' Open Error\n", name); }
+
 int write_image_file(int first_bank, const RomImage& image, OutputFormat format, ImagePart part,
                      const char* name) {
     SafeFile file;
     char path[PATH_MAX];
     if (expand_home(name, path, sizeof path) != 0 || safe_file_open(&file, path) != 0) {
-        console_printf("\n\a? '%s' Open Error\n", name);
+        report_open_error(name);
         return 1;
     }
     OutputBuffer out;

@@ -11,3 +11,6 @@ enum OutputFormat { FORMAT_BINARY = 0, FORMAT_HEX = 1 };
 // unless an I/O error struck in the middle of an in-place write).
 int write_image_file(int first_bank, const RomImage& image, OutputFormat format, ImagePart part,
                      const char* name);
+
+// Prints that the file name cannot be opened for writing.
+void report_open_error(const char* name);

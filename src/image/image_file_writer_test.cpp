@@ -12,20 +12,12 @@
 
 #include "console/scripted_console.h"
 #include "image/test_image.h"
+#include "temp_dir.h"
 
 namespace {
 
-class ImageFileWriter : public ::testing::Test {
+class ImageFileWriter : public InTempDir<> {
 protected:
-    void SetUp() override {
-        std::string templ = std::string(::testing::TempDir()) + "drivetab_writer_XXXXXX";
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-    std::string path(const char* name) const { return dir_ + "/" + name; }
-
     // Writes one file and returns its contents; output gets the messages.
     std::string write(int first_bank, TestImage& t, OutputFormat format, ImagePart part,
                       const char* name, std::string* output = nullptr) {
@@ -42,8 +34,6 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-
-    std::string dir_;
 };
 
 // The file's lines without their CR LF; every line must end in CR LF.

@@ -10,11 +10,12 @@
 
 #include "console/console.h"
 #include "console/entry.h"
-#include "console/physmem.h"
+#include "console/home_name.h"
 #include "image/bank_walk.h"
 #include "image/checksum.h"
 #include "image/hex_reader.h"
-#include "console/home_name.h"
+#include "image/part_prompt.h"
+#include "image/physmem.h"
 
 namespace {
 
@@ -85,20 +86,6 @@ int load_hex_part(int fd, const uint8_t* first, size_t first_length, int first_b
     return 0;
 }
 
-int ask_and_load(int first_bank, RomImage& image, ImagePart part, const char* prompt,
-                 int size_kb) {
-    char name[LINE_BUFFER_SIZE];
-    console_printf(prompt, size_kb);
-    int length = read_line(name);
-    if (length == 0) return 1;
-    if (length == LINE_TOO_LONG) {
-        // No file has the name typed: the part kept must not be opened.
-        report_not_found(name);
-        return 1;
-    }
-    return load_image_file(first_bank, image, part, name);
-}
-
 }  // namespace
 
 int load_image_file(int first_bank, RomImage& image, ImagePart part, const char* name) {
@@ -139,29 +126,23 @@ int load_image_file(int first_bank, RomImage& image, ImagePart part, const char*
 }
 
 int load_from_file(int first_bank, RomImage& image) {
-    int size_kb = image_size_kb(first_bank);
-    int split = prompt_key("\n  Splitted (Even/Odd) BIOS File [y/n] ? ", "yYnN");
-    if (split == 'Y') {
-        if (ask_and_load(first_bank, image, PART_EVEN,
-                         "\n    Enter Even-ROM Image (%dKB) Filename: ", size_kb / 2) != 0)
-            return 1;
-        if (ask_and_load(first_bank, image, PART_ODD,
-                         "\n    Enter Odd-ROM Image (%dKB) Filename: ", size_kb / 2) != 0)
-            return 1;
-    } else {
-        if (ask_and_load(first_bank, image, PART_WHOLE, "\n    Enter ROM Image (%dKB) Filename: ",
-                         size_kb) != 0)
+    PartList list = ask_parts();
+    for (int i = 0; i < list.count; ++i) {
+        char name[LINE_BUFFER_SIZE];
+        // A name too long for any file: the part kept must not be opened.
+        if (ask_part_name(first_bank, list.parts[i], report_not_found, name) != 0 ||
+            load_image_file(first_bank, image, list.parts[i], name) != 0)
             return 1;
     }
     return validate_image(first_bank, image);
 }
 
-int load_from_rom(int first_bank, RomImage& image) {
+int load_from_rom(int first_bank, RomImage& image, const char* memory_device) {
     // A 32 KB image is segment F800h, a 64 KB one F000h; both end at FFFFFh.
     uint64_t address = 0xF0000u + static_cast<uint64_t>(first_bank) * BANK_SIZE;
     for (int b = first_bank; b < BANK_COUNT; ++b, address += BANK_SIZE) {
         int error = 0;
-        if (physmem_read(address, image.bank[b], BANK_SIZE, &error) != 0) {
+        if (physmem_read(memory_device, address, image.bank[b], BANK_SIZE, &error) != 0) {
             console_printf("\n\a? Resident ROM Not Readable (%s)\n", std::strerror(error));
             return 1;
         }

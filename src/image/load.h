@@ -8,8 +8,9 @@
 // loaded; 1 on a failed file, an invalid image or a cancel.
 int load_from_file(int first_bank, RomImage& image);
 
-// Copies the resident BIOS into banks first_bank..3 and validates it.
-int load_from_rom(int first_bank, RomImage& image);
+// Copies the resident BIOS from memory_device (physical memory) into banks
+// first_bank..3 and validates it.
+int load_from_rom(int first_bank, RomImage& image, const char* memory_device);
 
 // Reads the bytes of one part from the named file. 0 when all arrived;
 // 1 after printing why not.

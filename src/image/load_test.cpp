@@ -8,18 +8,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "console/physmem.h"
 #include "console/scripted_console.h"
 #include "image/image_file_writer.h"
 #include "image/test_image.h"
 #include "sample_image.h"
+#include "temp_dir.h"
 
 namespace {
-
-std::string temp_path(const char* stem) {
-    return std::string(::testing::TempDir()) + "drivetab_load_" + stem + "_" +
-           std::to_string(getpid());
-}
 
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -36,10 +31,12 @@ int load_part(int first_bank, TestImage& t, ImagePart part, const std::string& n
     return result;
 }
 
-TEST(LoadImageFile, EvenAndOddFilesInterleave) {
+using LoadImageFile = InTempDir<>;
+
+TEST_F(LoadImageFile, EvenAndOddFilesInterleave) {
     std::vector<uint8_t> even(0x8000), odd(0x8000, 0xFF);
     for (size_t k = 0; k < even.size(); ++k) even[k] = static_cast<uint8_t>(k);
-    std::string even_path = temp_path("even"), odd_path = temp_path("odd");
+    std::string even_path = path("even"), odd_path = path("odd");
     write_bytes(even_path, even);
     write_bytes(odd_path, odd);
     TestImage t;
@@ -51,42 +48,38 @@ TEST(LoadImageFile, EvenAndOddFilesInterleave) {
         ASSERT_EQ(t.at(2 * k), static_cast<uint8_t>(k)) << k;
         ASSERT_EQ(t.at(2 * k + 1), 0xFF) << k;
     }
-    std::remove(even_path.c_str());
-    std::remove(odd_path.c_str());
 }
 
-TEST(LoadImageFile, ThirtyTwoKFillsTopHalfOnlyInFileOrder) {
+TEST_F(LoadImageFile, ThirtyTwoKFillsTopHalfOnlyInFileOrder) {
     std::vector<uint8_t> whole(0x8000);
     for (size_t k = 0; k < whole.size(); ++k) whole[k] = static_cast<uint8_t>(k * 7 + 1);
-    std::string path = temp_path("whole32");
-    write_bytes(path, whole);
+    std::string file = path("whole32");
+    write_bytes(file, whole);
     TestImage t;
     t.at(0x0000) = 0xAA;  // bank 0 must keep its byte
     t.at(0x7FFF) = 0xBB;
     std::string output;
-    EXPECT_EQ(load_part(2, t, PART_WHOLE, path, &output), 0);
+    EXPECT_EQ(load_part(2, t, PART_WHOLE, file, &output), 0);
     for (int k = 0; k < 0x8000; ++k) ASSERT_EQ(t.at(0x8000 + k), whole[k]) << k;
     EXPECT_EQ(t.at(0x0000), 0xAA);
     EXPECT_EQ(t.at(0x7FFF), 0xBB);
-    std::remove(path.c_str());
 }
 
-TEST(LoadImageFile, TooShortKeepsCompleteBlocksOnly) {
+TEST_F(LoadImageFile, TooShortKeepsCompleteBlocksOnly) {
     std::vector<uint8_t> bytes(1024 + 500, 0x11);
-    std::string path = temp_path("short");
-    write_bytes(path, bytes);
+    std::string file = path("short");
+    write_bytes(file, bytes);
     TestImage t;
     std::string output;
-    EXPECT_EQ(load_part(0, t, PART_WHOLE, path, &output), 1);
-    EXPECT_EQ(output, "\n\a? File '" + path + "' Too Short\n");
+    EXPECT_EQ(load_part(0, t, PART_WHOLE, file, &output), 1);
+    EXPECT_EQ(output, "\n\a? File '" + file + "' Too Short\n");
     EXPECT_EQ(t.at(1023), 0x11);
     EXPECT_EQ(t.at(1024), 0x00);  // the short block is not stored
-    std::remove(path.c_str());
 }
 
 // Every file the writer makes, in both formats, whole and split, for both
 // sizes, loads back to the image it was written from.
-TEST(LoadImageFile, EveryWrittenFormLoadsBack) {
+TEST_F(LoadImageFile, EveryWrittenFormLoadsBack) {
     struct Form {
         OutputFormat format;
         bool split;
@@ -97,7 +90,7 @@ TEST(LoadImageFile, EveryWrittenFormLoadsBack) {
         TestImage source;
         for (int o = 0; o < 0x10000; ++o) source.at(o) = static_cast<uint8_t>(o * 13 + (o >> 8));
         for (const Form& form : forms) {
-            std::string even = temp_path("back_even"), odd = temp_path("back_odd");
+            std::string even = path("back_even"), odd = path("back_odd");
             std::string output;
             int written = -1;
             scripted_console_call(
@@ -126,8 +119,6 @@ TEST(LoadImageFile, EveryWrittenFormLoadsBack) {
                     << "size bank " << first_bank << " format " << form.format << " split "
                     << form.split << " offset " << o;
             for (int o = 0; o < first_bank * BANK_SIZE; ++o) ASSERT_EQ(back.at(o), 0) << o;
-            std::remove(even.c_str());
-            std::remove(odd.c_str());
         }
     }
 }
@@ -160,20 +151,19 @@ void write_text(const std::string& path, const std::string& text) {
     write_bytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-TEST(LoadImageFile, HexAtRomAddressesFillsThePart) {
+TEST_F(LoadImageFile, HexAtRomAddressesFillsThePart) {
     std::vector<uint8_t> bytes(0x8000);
     for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<uint8_t>(k ^ (k >> 7));
-    std::string path = temp_path("rom_address");
-    write_text(path, hex_at_rom_address(bytes, 0xF8000));
+    std::string file = path("rom_address");
+    write_text(file, hex_at_rom_address(bytes, 0xF8000));
     TestImage t;
     std::string output;
-    EXPECT_EQ(load_part(FIRST_BANK_32K, t, PART_WHOLE, path, &output), 0);
+    EXPECT_EQ(load_part(FIRST_BANK_32K, t, PART_WHOLE, file, &output), 0);
     EXPECT_EQ(output, "");
     for (int k = 0; k < 0x8000; ++k) ASSERT_EQ(t.at(0x8000 + k), bytes[k]) << k;
-    std::remove(path.c_str());
 }
 
-TEST(LoadImageFile, HexFaultsAreReportedAndLeaveTheImage) {
+TEST_F(LoadImageFile, HexFaultsAreReportedAndLeaveTheImage) {
     std::vector<uint8_t> bytes(0x8000, 0x42);
     std::string good = hex_at_rom_address(bytes, 0xF8000);
     // Line 3 is the second data record; its checksum digit is spoilt.
@@ -190,36 +180,33 @@ TEST(LoadImageFile, HexFaultsAreReportedAndLeaveTheImage) {
         {good + ":00000001FF\n", "' Bad Intel HEX Record (line 1027)\n"},
     };
     for (const Fault& fault : faults) {
-        std::string path = temp_path("fault");
-        write_text(path, fault.text);
+        std::string file = path("fault");
+        write_text(file, fault.text);
         TestImage t;
         t.at(0x8000) = 0x99;
         std::string output;
-        EXPECT_EQ(load_part(FIRST_BANK_32K, t, PART_WHOLE, path, &output), 1);
+        EXPECT_EQ(load_part(FIRST_BANK_32K, t, PART_WHOLE, file, &output), 1);
         std::string start = fault.message == "' Too Short\n" ? "\n\a? File '" : "\n\a? '";
-        EXPECT_EQ(output, start + path + fault.message);
+        EXPECT_EQ(output, start + file + fault.message);
         EXPECT_EQ(t.at(0x8000), 0x99);
-        std::remove(path.c_str());
     }
 }
 
 // A file standing in for physical memory: 1 MiB with an image at F0000h.
-class ResidentRom : public ::testing::Test {
+class ResidentRom : public InTempDir<> {
 protected:
     void SetUp() override {
-        path_ = temp_path("physmem");
+        InTempDir::SetUp();
+        path_ = path("physmem");
         memory_.assign(0x100000, 0x5A);
         make_sample_image(0, memory_.data() + 0xF0000);
         write_bytes(path_, memory_);
-        physmem_set_device(path_.c_str());
     }
-    void TearDown() override {
-        physmem_set_device(nullptr);
-        std::remove(path_.c_str());
-    }
-    static int load(int first_bank, TestImage& t, std::string* output) {
+    int load(int first_bank, TestImage& t, std::string* output, const char* name = "physmem") {
         int result = -1;
-        scripted_console_call("", [&] { result = load_from_rom(first_bank, t.image); }, output);
+        std::string device = path(name);
+        scripted_console_call(
+            "", [&] { result = load_from_rom(first_bank, t.image, device.c_str()); }, output);
         return result;
     }
     std::string path_;
@@ -245,30 +232,33 @@ TEST_F(ResidentRom, ThirtyTwoKCopiesF8000ToFFFFFOnly) {
     for (int o = 0x8000; o < 0x10000; ++o) ASSERT_EQ(t.at(o), memory_[0xF0000 + o]) << o;
 }
 
-TEST_F(ResidentRom, InvalidImageIsRejected) {
-    memory_[0xFFFFE] = 0x00;
-    write_bytes(path_, memory_);
-    TestImage t;
-    std::string output;
-    EXPECT_EQ(load(0, t, &output), 1);
-    EXPECT_EQ(output, "\n\a? Not an IBM PC/AT or Compatible BIOS\n");
-}
-
-TEST_F(ResidentRom, UnreadableDeviceIsReportedWithItsReason) {
-    physmem_set_device("/nonexistent/mem");
-    TestImage t;
-    std::string output;
-    EXPECT_EQ(load(0, t, &output), 1);
-    EXPECT_EQ(output, "\n\a? Resident ROM Not Readable (No such file or directory)\n");
-}
-
-TEST_F(ResidentRom, DeviceTooSmallIsNotReadable) {
-    memory_.resize(0xF8000);
-    write_bytes(path_, memory_);
-    TestImage t;
-    std::string output;
-    EXPECT_EQ(load(0, t, &output), 1);
-    EXPECT_EQ(output, "\n\a? Resident ROM Not Readable (Input/output error)\n");
+TEST_F(ResidentRom, FailuresAreReported) {
+    struct Failure {
+        const char* what;
+        size_t memory_size;  // bytes of the stand-in file
+        size_t cleared;      // a byte set to zero (0: none)
+        const char* device;  // its name in the folder
+        const char* message;
+    };
+    const Failure failures[] = {
+        {"no model byte", 0x100000, 0xFFFFE, "physmem",
+         "\n\a? Not an IBM PC/AT or Compatible BIOS\n"},
+        {"no device", 0x100000, 0, "missing/mem",
+         "\n\a? Resident ROM Not Readable (No such file or directory)\n"},
+        {"device too small", 0xF8000, 0, "physmem",
+         "\n\a? Resident ROM Not Readable (Input/output error)\n"},
+    };
+    const std::vector<uint8_t> memory = memory_;
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(f.what);
+        std::vector<uint8_t> bytes(memory.begin(), memory.begin() + f.memory_size);
+        if (f.cleared != 0) bytes[f.cleared] = 0x00;
+        write_bytes(path_, bytes);
+        TestImage t;
+        std::string output;
+        EXPECT_EQ(load(0, t, &output, f.device), 1);
+        EXPECT_EQ(output, f.message);
+    }
 }
 
 }  // namespace

@@ -10,25 +10,20 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "temp_dir.h"
+
 namespace {
 
-class SafeFileTest : public ::testing::Test {
+class SafeFileTest : public InTempDir<> {
 protected:
-    void SetUp() override {
-        std::string templ = std::string(::testing::TempDir()) + "drivetab_safe_XXXXXX";
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
     static void put(const std::string& file, const std::string& bytes, mode_t mode) {
         std::ofstream(file, std::ios::binary) << bytes;
         ASSERT_EQ(chmod(file.c_str(), mode), 0);
@@ -86,12 +81,28 @@ protected:
                 _exit(100);
             _exit(save(name, bytes));
         }
+        return child_result(pid);
+    }
+
+    // save() in a child process whose files may not grow at all, SIGXFSZ
+    // ignored as the program ignores it. The result of save(), or 100.
+    static int save_with_no_room(const std::string& name, const std::string& bytes) {
+        pid_t pid = fork();
+        if (pid < 0) return 100;
+        if (pid == 0) {
+            (void)signal(SIGXFSZ, SIG_IGN);
+            struct rlimit none = {0, 0};
+            if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(100);
+            _exit(save(name, bytes));
+        }
+        return child_result(pid);
+    }
+
+    static int child_result(pid_t pid) {
         int status = 0;
         if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 100;
         return WEXITSTATUS(status);
     }
-
-    std::string dir_;
 };
 
 TEST_F(SafeFileTest, NewFileGetsTheUsualPermissions) {
@@ -165,21 +176,25 @@ TEST_F(SafeFileTest, FifoIsWrittenInPlace) {
 }
 
 TEST_F(SafeFileTest, WriteErrorOnAFullDevice) {
-    // Root makes its own node of the full device; anyone else goes through
-    // a link to /dev/full, which such a user cannot replace.
+    // Root makes its own node of the full device. Anyone else cannot, and a
+    // file-size limit of nothing fails the write the same way: the file
+    // stays as it was and no temporary is left.
     const std::string full = path("full");
-    if (geteuid() == 0) {
-        ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
-        int probe = open(full.c_str(), O_WRONLY);
-        if (probe < 0) {
-            if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true")
-                FAIL() << "a device node in " << dir_ << " cannot be opened (mounted nodev?)";
-            GTEST_SKIP() << "a device node in " << dir_ << " cannot be opened (mounted nodev?)";
-        }
-        close(probe);
-    } else {
-        ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+    if (geteuid() != 0) {
+        put(full, "old", 0644);
+        EXPECT_EQ(save_with_no_room(full, "x"), 2);
+        EXPECT_EQ(get(full), "old");
+        EXPECT_EQ(listing(dir_), std::set<std::string>{"full"});
+        return;
     }
+    ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    int probe = open(full.c_str(), O_WRONLY);
+    if (probe < 0) {
+        if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true")
+            FAIL() << "a device node in " << dir_ << " cannot be opened (mounted nodev?)";
+        GTEST_SKIP() << "a device node in " << dir_ << " cannot be opened (mounted nodev?)";
+    }
+    close(probe);
     SafeFile f;
     ASSERT_EQ(safe_file_open(&f, full.c_str()), 0);
     EXPECT_TRUE(f.direct);

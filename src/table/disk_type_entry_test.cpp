@@ -9,7 +9,7 @@
 namespace {
 
 // Type 1 of an AT, with marker bytes in the places the program never touches.
-const DiskTypeEntry k_type1 = {{0x32, 0x01, 0x04, 0xAA, 0xBB, 0x80, 0x00, 0x0B, 0x00, 0xCC,
+const DiskTypeEntry TYPE_1 = {{0x32, 0x01, 0x04, 0xAA, 0xBB, 0x80, 0x00, 0x0B, 0x00, 0xCC,
                                 0xDD, 0xEE, 0x31, 0x01, 0x11, 0x99}};
 
 TEST(DiskTypeEntry, TypesLieSixteenBytesApartFromE401) {
@@ -19,13 +19,13 @@ TEST(DiskTypeEntry, TypesLieSixteenBytesApartFromE401) {
 }
 
 TEST(DiskTypeEntry, FieldsReadLittleEndian) {
-    EXPECT_EQ(entry_field(k_type1, FIELD_CYLINDERS), 306);
-    EXPECT_EQ(entry_field(k_type1, FIELD_HEADS), 4);
-    EXPECT_EQ(entry_field(k_type1, FIELD_PRECOMP), 128);
-    EXPECT_EQ(entry_field(k_type1, FIELD_ECC), 11);
-    EXPECT_EQ(entry_field(k_type1, FIELD_CONTROL), 0);
-    EXPECT_EQ(entry_field(k_type1, FIELD_LANDING), 305);
-    EXPECT_EQ(entry_field(k_type1, FIELD_SECTORS), 17);
+    EXPECT_EQ(entry_field(TYPE_1, FIELD_CYLINDERS), 306);
+    EXPECT_EQ(entry_field(TYPE_1, FIELD_HEADS), 4);
+    EXPECT_EQ(entry_field(TYPE_1, FIELD_PRECOMP), 128);
+    EXPECT_EQ(entry_field(TYPE_1, FIELD_ECC), 11);
+    EXPECT_EQ(entry_field(TYPE_1, FIELD_CONTROL), 0);
+    EXPECT_EQ(entry_field(TYPE_1, FIELD_LANDING), 305);
+    EXPECT_EQ(entry_field(TYPE_1, FIELD_SECTORS), 17);
 }
 
 TEST(DiskTypeEntry, FieldsReadSigned) {
@@ -41,7 +41,7 @@ TEST(DiskTypeEntry, FieldsReadSigned) {
 }
 
 TEST(DiskTypeEntry, SettingFieldsLeavesTheOtherBytes) {
-    DiskTypeEntry e = k_type1;
+    DiskTypeEntry e = TYPE_1;
     set_entry_field(e, FIELD_CYLINDERS, 0x1234);
     set_entry_field(e, FIELD_HEADS, 300);  // low 8 bits: 2Ch
     set_entry_field(e, FIELD_PRECOMP, -2);
@@ -56,11 +56,11 @@ TEST(DiskTypeEntry, SettingFieldsLeavesTheOtherBytes) {
 
 TEST(DiskTypeEntry, RecordMovesWholeInAndOutOfBankThree) {
     TestImage t;
-    write_disk_type(t.image, 63, k_type1);
+    write_disk_type(t.image, 63, TYPE_1);
     // Type 63 ends at F000:E7F0; its neighbours stay zero.
     EXPECT_EQ(t.at(0xE7E0), 0);
     EXPECT_EQ(t.at(0xE7F1), 0);
-    EXPECT_EQ(std::memcmp(t.image.bank[3] + 0x27E1, k_type1.bytes, 16), 0);
+    EXPECT_EQ(std::memcmp(t.image.bank[3] + 0x27E1, TYPE_1.bytes, 16), 0);
 
     t.image.bank[3][0x2401] = 0x77;
     t.image.bank[3][0x2410] = 0x55;
@@ -68,7 +68,7 @@ TEST(DiskTypeEntry, RecordMovesWholeInAndOutOfBankThree) {
     EXPECT_EQ(first.bytes[0], 0x77);
     EXPECT_EQ(first.bytes[15], 0x55);
     DiskTypeEntry last = read_disk_type(t.image, 63);
-    EXPECT_EQ(std::memcmp(last.bytes, k_type1.bytes, 16), 0);
+    EXPECT_EQ(std::memcmp(last.bytes, TYPE_1.bytes, 16), 0);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 namespace {
 
 // Untouched bytes (3-4, 9-11, 15) hold markers; heads 9 with bit 3 set.
-const DiskTypeEntry k_entry = {{0xE8, 0x03, 0x09, 0xA1, 0xA2, 0x2C, 0x01, 0x0B, 0x08, 0xB1,
+const DiskTypeEntry SAMPLE_TYPE = {{0xE8, 0x03, 0x09, 0xA1, 0xA2, 0x2C, 0x01, 0x0B, 0x08, 0xB1,
                                 0xB2, 0xB3, 0xE8, 0x03, 0x11, 0xC1}};
 constexpr int TYPE = 5;
 
@@ -46,7 +46,7 @@ std::vector<int> changed(const std::vector<uint8_t>& before, const std::vector<u
 class Editor : public ::testing::Test {
 protected:
     void SetUp() override {
-        write_disk_type(t_.image, TYPE, k_entry);
+        write_disk_type(t_.image, TYPE, SAMPLE_TYPE);
         t_.at(0xFFFE) = 0xFC;
         t_.at(0xFFFF) = 0x5A;
         before_ = snapshot(t_);
@@ -77,7 +77,7 @@ TEST_F(Editor, EnterEverywhereLeavesTheImageAsItWas) {
 }
 
 TEST_F(Editor, RefusedControlByteIsAskedAgainWithTheOldDefault) {
-    DiskTypeEntry entry = k_entry;
+    DiskTypeEntry entry = SAMPLE_TYPE;
     set_entry_field(entry, FIELD_CONTROL, 0x20);
     write_disk_type(t_.image, TYPE, entry);
     // 0 and the kept 20h both lack bit 3 for 9 heads; 28h has it.

@@ -12,7 +12,7 @@ struct TypeRange {
 };
 
 // Keys '1'..'4'; the third range is one short so that the four end at 63.
-constexpr TypeRange k_ranges[] = {{1, 16}, {17, 32}, {33, 47}, {48, 63}};
+constexpr TypeRange TYPE_RANGES[] = {{1, 16}, {17, 32}, {33, 47}, {48, 63}};
 
 void print_row(const RomImage& image, int type) {
     DiskTypeEntry e = read_disk_type(image, type);
@@ -32,7 +32,7 @@ void show_table(const RomImage& image) {
             "\n  Display: (1) Type 1-16, (2) Type 17-32, (3) Type 33-47, (4) Type 48-63  ",
             "1234\r\x1B");
         if (key == KEY_ENTER || key == KEY_ESC) return;
-        const TypeRange& range = k_ranges[key - '1'];
+        const TypeRange& range = TYPE_RANGES[key - '1'];
         console_write("\n\n\tType Cyl. Head PreComp ECC  CB LZone Sect");
         console_write("\n\t---- ---- ---- ------- --- --- ----- ----");
         for (int t = range.first; t <= range.last; ++t) print_row(image, t);

@@ -1,4 +1,4 @@
-#include "console/physmem.h"
+#include "image/physmem.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,10 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-const char* const PHYSMEM_DEFAULT_DEVICE = "/dev/mem";
-
 namespace {
-const char* g_device = PHYSMEM_DEFAULT_DEVICE;
 
 // Maps the page-aligned window read-only; 0 when the copy was made.
 int copy_mapped(int fd, uint64_t address, uint8_t* buffer, size_t length) {
@@ -42,12 +39,9 @@ int copy_read(int fd, uint64_t address, uint8_t* buffer, size_t length, int* err
 }
 }  // namespace
 
-void physmem_set_device(const char* path) { g_device = path ? path : PHYSMEM_DEFAULT_DEVICE; }
-
-const char* physmem_device() { return g_device; }
-
-int physmem_read(uint64_t address, uint8_t* buffer, size_t length, int* error) {
-    int fd = ::open(g_device, O_RDONLY | O_CLOEXEC);
+int physmem_read(const char* device, uint64_t address, uint8_t* buffer, size_t length,
+                 int* error) {
+    int fd = ::open(device, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         *error = errno;
         return 1;

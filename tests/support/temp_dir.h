@@ -1,0 +1,24 @@
+// Temporary folders for the C++ tests: made fresh for a test and removed
+// afterwards with everything in them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// A new, empty folder under the tests' temporary folder (TEST_TMPDIR, or
+// /tmp); the test program aborts when none can be made.
+std::string make_temp_dir();
+
+// Removes dir and everything below it; links are removed, not followed.
+void remove_tree(const std::string& dir);
+
+// A fixture whose tests each run with a fresh folder, dir_.
+template <typename Base = ::testing::Test>
+class InTempDir : public Base {
+protected:
+    void SetUp() override { dir_ = make_temp_dir(); }
+    void TearDown() override { remove_tree(dir_); }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string dir_;
+};
