@@ -2,19 +2,27 @@
 # Saving on a small file system that has no room for a second copy of the
 # file: a tmpfs of 96 KB mounted inside the scratch folder, holding an old
 # 64 KB file and a filler. The same size goes in place; a larger file and a
-# new one are refused before a byte changes. Needs to mount (root).
+# new one are refused before a byte changes. Mounting needs root; another
+# user runs it in a user and mount namespace of its own, where it may.
 #
 # usage: save_full_disk.sh <drivetab binary> <build dir holding the samples>
 set -u
 export LC_ALL=C
 . "$(dirname "$0")/lib.sh"
 
+if [ "$(id -u)" != 0 ]; then
+    require unshare util-linux
+    unshare --user --map-root-user --mount true 2>/dev/null ||
+        skip "cannot make a user namespace to mount in"
+    exec unshare --user --map-root-user --mount bash "$0" "$@"
+fi
+
 make_work
 DISK="$WORK/disk"
 mkdir "$DISK"
 AT_EXIT='mountpoint -q "$DISK" && umount "$DISK"'
 mount -t tmpfs -o size=96k,mode=755 none "$DISK" 2>/dev/null ||
-    skip "cannot mount a tmpfs here (needs root and CAP_SYS_ADMIN)"
+    skip "cannot mount a tmpfs here (needs CAP_SYS_ADMIN)"
 cp "$BUILD/sample64.bin" "$WORK/"
 
 # The old image: 64 KB of AAh. Then the filler takes all but 8 KB.
