@@ -35,7 +35,9 @@ field() { dpkg-deb -f "$DEB" "$1"; }
 [[ $(field Package) == drivetab ]] || fail "Package is '$(field Package)'"
 [[ $(field Version) == 1.00 ]] || fail "Version is '$(field Version)'"
 [[ -n $(field Depends) ]] || fail "Depends is empty"
-[[ $(field Depends) == *libc6* ]] || fail "Depends lacks libc6: $(field Depends)"
+# The C library alone: the C++ runtime, loaded at each start, would cost
+# several times the instructions of a whole session.
+[[ $(field Depends) =~ ^libc6( \(>= [0-9.]+\))?$ ]] || fail "Depends is not libc6 alone: $(field Depends)"
 [[ -n $(field Maintainer) ]] || fail "Maintainer is empty"
 # A one-line synopsis, then a long description of its own.
 description=$(field Description)

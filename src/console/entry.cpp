@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
 
 #include "console/console.h"
 #include "console/folder_completion.h"
@@ -125,29 +124,24 @@ void take_back(Line* line) {
 // nothing, again (the key before was Tab too) lists several matches below
 // and writes prompt and name again, as a shell does. No match, or several
 // on a first Tab, rings the bell.
-void complete(Line* line, bool again, const std::string& prompt) {
-    std::string typed(line->buffer, static_cast<size_t>(line->length));
-    NameCompletion found = complete_from_folder(typed);
-    if (found.completed.size() > typed.size()) {
-        std::string added = found.completed.substr(typed.size());
-        add_text(line, added.data(), static_cast<int>(added.size()));
-        return;
-    }
-    if (found.matches.size() <= 1) {
-        if (found.matches.empty()) console_write("\a");
-        return;
-    }
-    if (!again) {
+void complete(Line* line, bool again, const char* prompt) {
+    FolderMatches found;
+    match_in_folder(line->buffer, static_cast<size_t>(line->length), &found);
+    char added[COMPLETION_ADDED_ROOM];
+    size_t n = completion_addition(line->buffer, static_cast<size_t>(line->length), found.matches,
+                                   found.count, added);
+    if (n > 0) {
+        add_text(line, added, static_cast<int>(n));
+    } else if (found.count == 0 || (found.count > 1 && !again)) {
         console_write("\a");
-        return;
-    }
-    console_write("\n");
-    for (const std::string& row : completion_columns(found.matches, console_terminal_width())) {
-        console_write_bytes(row.data(), row.size());
+    } else if (found.count > 1) {
         console_write("\n");
+        completion_columns(found.matches, found.count, console_terminal_width(),
+                           console_write_bytes);
+        console_write(prompt);
+        console_write_bytes(line->buffer, static_cast<size_t>(line->length));
     }
-    console_write_bytes(prompt.data(), prompt.size());
-    console_write_bytes(line->buffer, static_cast<size_t>(line->length));
+    folder_matches_free(&found);
 }
 
 }  // namespace
@@ -157,7 +151,8 @@ int read_line(char* buffer) {
     // Tab completes on a terminal only; through a pipe it stays a key that
     // does nothing. The prompt is what this line shows before the name.
     bool terminal = console_terminal_width() > 0;
-    std::string prompt = terminal ? console_current_line() : "";
+    char prompt[CONSOLE_LINE_KEPT + 1] = "";
+    if (terminal) std::strcpy(prompt, console_current_line());
     bool after_tab = false;
     for (;;) {
         int key = console_read_key();

@@ -1,12 +1,23 @@
 // Tab at a file-name prompt: the folder of the name typed so far is read
-// and the name completed from its entries.
+// and its entries matched against the name.
 #pragma once
 
-#include <string>
+#include <cstddef>
 
 #include "console/name_completion.h"
 
-// typed completed from the entries of its folder ("." when it names none).
-// A leading "~/" or "~user/" is looked up as opening the file would; the
-// result keeps it as typed. An unreadable folder gives no matches.
-NameCompletion complete_from_folder(const std::string& typed);
+// A folder's entries and those that match, in memory of its own.
+struct FolderMatches {
+    NameEntry* entries;
+    int entry_count;
+    char* names;  // the entries' names, one after another
+    const NameEntry** matches;
+    int count;
+};
+
+// The entries of typed's folder ("." when it names none) that match it. A
+// leading "~/" or "~user/" is looked up as opening the file would. An
+// unreadable folder, or no memory for it, gives no matches.
+void match_in_folder(const char* typed, size_t length, FolderMatches* found);
+
+void folder_matches_free(FolderMatches* found);

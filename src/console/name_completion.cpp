@@ -1,77 +1,91 @@
 #include "console/name_completion.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "console/utf8_char.h"
 
 namespace {
 
-int columns_of(const std::string& text) {
-    return utf8_text_width(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+int columns_of(const NameEntry* entry) {
+    const char* name = entry->name;
+    int width = utf8_text_width(reinterpret_cast<const uint8_t*>(name), std::strlen(name));
+    return entry->folder ? width + 1 : width;
+}
+
+int by_name(const void* a, const void* b) {
+    return std::strcmp((*static_cast<const NameEntry* const*>(a))->name,
+                       (*static_cast<const NameEntry* const*>(b))->name);
 }
 
 }  // namespace
 
-size_t completion_part_start(const std::string& typed) {
-    size_t slash = typed.rfind('/');
-    return slash == std::string::npos ? 0 : slash + 1;
+size_t completion_part_start(const char* typed, size_t length) {
+    size_t start = length;
+    while (start > 0 && typed[start - 1] != '/') --start;
+    return start;
 }
 
-NameCompletion complete_name(const std::string& typed, const std::vector<NameEntry>& entries) {
-    NameCompletion result;
-    result.completed = typed;
-    size_t start = completion_part_start(typed);
-    std::string part = typed.substr(start);
-    bool hidden_too = !part.empty() && part[0] == '.';
-    std::vector<const NameEntry*> found;
-    for (const NameEntry& entry : entries) {
-        if (entry.name.empty() || (entry.name[0] == '.' && !hidden_too)) continue;
-        if (entry.name.compare(0, part.size(), part) == 0) found.push_back(&entry);
+int find_matches(const char* typed, size_t length, const NameEntry* entries, int count,
+                 const NameEntry** matches) {
+    const char* part = typed + completion_part_start(typed, length);
+    size_t part_length = static_cast<size_t>(typed + length - part);
+    bool hidden_too = part_length > 0 && part[0] == '.';
+    int found = 0;
+    for (int i = 0; i < count; ++i) {
+        const char* name = entries[i].name;
+        if (name[0] == '\0' || (name[0] == '.' && !hidden_too)) continue;
+        if (std::strncmp(name, part, part_length) == 0)
+            matches[found++] = &entries[i];
     }
-    if (found.empty()) return result;
-    // Sorted by name, as a shell lists them; a folder's '/' is only shown.
-    std::sort(found.begin(), found.end(),
-              [](const NameEntry* a, const NameEntry* b) { return a->name < b->name; });
-    for (const NameEntry* entry : found)
-        result.matches.push_back(entry->folder ? entry->name + "/" : entry->name);
-
-    // Sorted, the first and last names differ soonest of any pair.
-    const std::string& first = found.front()->name;
-    const std::string& last = found.back()->name;
-    size_t common = 0;
-    while (common < first.size() && common < last.size() && first[common] == last[common])
-        ++common;
-    if (found.size() > 1)
-        common = utf8_whole_prefix(reinterpret_cast<const uint8_t*>(first.data()), common);
-    std::string extended = typed.substr(0, start) + first.substr(0, common);
-    if (found.size() == 1 && found.front()->folder) extended += '/';
-    if (common > part.size() || found.size() == 1) result.completed = extended;
-    return result;
+    std::qsort(matches, static_cast<size_t>(found), sizeof matches[0], by_name);
+    return found;
 }
 
-std::vector<std::string> completion_columns(const std::vector<std::string>& matches, int width) {
-    std::vector<std::string> rows;
-    if (matches.empty()) return rows;
+size_t completion_addition(const char* typed, size_t length, const NameEntry* const* matches,
+                           int count, char* added) {
+    if (count == 0) return 0;
+    size_t part_length = length - completion_part_start(typed, length);
+    // Sorted, the first and last names differ soonest of any pair.
+    const char* first = matches[0]->name;
+    const char* last = matches[count - 1]->name;
+    size_t common = 0;
+    while (first[common] != '\0' && first[common] == last[common]) ++common;
+    if (count > 1) common = utf8_whole_prefix(reinterpret_cast<const uint8_t*>(first), common);
+    if (common > NAME_BYTES_MAX) common = NAME_BYTES_MAX;
+    size_t n = common > part_length ? common - part_length : 0;
+    std::memcpy(added, first + part_length, n);
+    if (count == 1 && matches[0]->folder) added[n++] = '/';
+    return n;
+}
+
+void completion_columns(const NameEntry* const* matches, int count, int width,
+                        void (*write)(const char* text, size_t length)) {
+    if (count == 0) return;
     int widest = 0;
-    for (const std::string& m : matches) widest = std::max(widest, columns_of(m));
+    for (int i = 0; i < count; ++i) {
+        int columns = columns_of(matches[i]);
+        if (columns > widest) widest = columns;
+    }
     int column_width = widest + 2;
     int per_row = width / column_width;
     // A row that ends exactly at the right edge would wrap on its own.
     if (per_row != 1 && per_row * column_width == width) --per_row;
     if (per_row <= 0) per_row = 1;
-    int count = static_cast<int>(matches.size());
     int row_count = (count + per_row - 1) / per_row;
+    static const char BLANKS[] = "                                ";
     for (int r = 0; r < row_count; ++r) {
-        std::string row;
         for (int c = 0; c < per_row; ++c) {
             int index = r + c * row_count;
             if (index >= count) break;
-            const std::string& m = matches[static_cast<size_t>(index)];
-            row += m;
-            if (c + 1 < per_row) row.append(static_cast<size_t>(std::max(1, column_width - columns_of(m))), ' ');
+            const NameEntry* m = matches[index];
+            write(m->name, std::strlen(m->name));
+            if (m->folder) write("/", 1);
+            if (c + 1 == per_row) continue;
+            for (int pad = column_width - columns_of(m); pad > 0; pad -= 32)
+                write(BLANKS, static_cast<size_t>(pad < 32 ? pad : 32));
         }
-        rows.push_back(row);
+        write("\n", 1);
     }
-    return rows;
 }

@@ -5,29 +5,35 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <vector>
 
 struct NameEntry {
-    std::string name;  // as the folder listing gives it, without any path
+    const char* name;  // as the folder listing gives it, without any path
     bool folder;
 };
 
 // Where the part being completed starts: after the typed name's last '/'.
 // What comes before it is the folder to list ("" for the current one).
-size_t completion_part_start(const std::string& typed);
+size_t completion_part_start(const char* typed, size_t length);
 
-struct NameCompletion {
-    std::vector<std::string> matches;  // sorted byte by byte; folders end in '/'
-    std::string completed;             // typed, extended as far as the matches agree
-};
+// The entries whose names start with the part after typed's last '/',
+// sorted byte by byte, into matches (room for count); their number. Names
+// starting with '.' match only when that part starts with '.' too.
+int find_matches(const char* typed, size_t length, const NameEntry* entries, int count,
+                 const NameEntry** matches);
 
-// Matches of the part after the last '/' among entries. Names starting with
-// '.' match only when that part starts with '.' too. A common prefix never
-// ends inside a UTF-8 character.
-NameCompletion complete_name(const std::string& typed, const std::vector<NameEntry>& entries);
+// Longest name a folder entry can have, and room for what completion adds.
+constexpr size_t NAME_BYTES_MAX = 255;
+constexpr size_t COMPLETION_ADDED_ROOM = NAME_BYTES_MAX + 2;
 
-// The matches as rows of a terminal width columns wide, without line ends:
-// in order down the columns, each column two blanks wider than the widest
-// match, and never reaching the last screen column exactly.
-std::vector<std::string> completion_columns(const std::vector<std::string>& matches, int width);
+// What Tab adds to typed, into added (COMPLETION_ADDED_ROOM bytes): as far
+// as the matches agree, never ending inside a UTF-8 character, then a '/'
+// after a lone folder. Its length, 0 when nothing is added.
+size_t completion_addition(const char* typed, size_t length, const NameEntry* const* matches,
+                           int count, char* added);
+
+// Writes the matches through write as rows for a terminal width columns
+// wide, each ending in "\n": in order down the columns, each column two
+// blanks wider than the widest match (a folder shown with its '/'), and
+// never reaching the last screen column exactly.
+void completion_columns(const NameEntry* const* matches, int count, int width,
+                        void (*write)(const char* text, size_t length));

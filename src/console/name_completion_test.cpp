@@ -45,20 +45,31 @@ const Case COMPLETION_CASES[] = {
 
 class Completion : public ::testing::TestWithParam<Case> {};
 
+// A match as the list shows it: a folder with its '/'.
+std::string shown(const NameEntry* entry) {
+    return std::string(entry->name) + (entry->folder ? "/" : "");
+}
+
 TEST_P(Completion, CompletedNameAndMatches) {
     const Case& c = GetParam();
-    NameCompletion got = complete_name(c.typed, FOLDER);
-    EXPECT_EQ(got.completed, c.completed);
-    EXPECT_EQ(got.matches, c.matches);
+    std::vector<const NameEntry*> matches(FOLDER.size());
+    int count = find_matches(c.typed.data(), c.typed.size(), FOLDER.data(),
+                             static_cast<int>(FOLDER.size()), matches.data());
+    char added[COMPLETION_ADDED_ROOM];
+    size_t n = completion_addition(c.typed.data(), c.typed.size(), matches.data(), count, added);
+    EXPECT_EQ(c.typed + std::string(added, n), c.completed);
+    Names got;
+    for (int i = 0; i < count; ++i) got.push_back(shown(matches[static_cast<size_t>(i)]));
+    EXPECT_EQ(got, c.matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Completion, ::testing::ValuesIn(COMPLETION_CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST(CompletionPartStart, AfterTheLastSlash) {
-    EXPECT_EQ(completion_part_start("bios"), 0u);
-    EXPECT_EQ(completion_part_start("roms/bi"), 5u);
-    EXPECT_EQ(completion_part_start("/a/b/"), 5u);
+    EXPECT_EQ(completion_part_start("bios", 4), 0u);
+    EXPECT_EQ(completion_part_start("roms/bi", 7), 5u);
+    EXPECT_EQ(completion_part_start("/a/b/", 5), 5u);
 }
 
 struct LayoutCase {
@@ -79,14 +90,34 @@ const LayoutCase LAYOUT_CASES[] = {
     {"NarrowerThanAMatch", {"sample64.bin", "x"}, 4, {"sample64.bin", "x"}},
     {"WideCharactersTakeTwoColumns", {"ab", "\xE6\xBC\xA2\xE5\xAD\x97"}, 80,
      {"ab    \xE6\xBC\xA2\xE5\xAD\x97  "}},
+    {"FolderShownWithItsSlash", {"roms/", "a.bin"}, 80, {"roms/  a.bin  "}},
     {"Nothing", {}, 80, {}},
 };
 
 class Columns : public ::testing::TestWithParam<LayoutCase> {};
 
+std::string g_written;
+
+void keep(const char* text, size_t length) { g_written.append(text, length); }
+
 TEST_P(Columns, RowsAsBashListsThem) {
     const LayoutCase& c = GetParam();
-    EXPECT_EQ(completion_columns(c.matches, c.width), c.rows);
+    // Matches given with a trailing '/' stand for folders.
+    std::vector<std::string> names;
+    std::vector<NameEntry> entries;
+    for (const std::string& m : c.matches) names.push_back(m);
+    for (std::string& m : names) {
+        bool folder = !m.empty() && m.back() == '/';
+        if (folder) m.pop_back();
+        entries.push_back(NameEntry{m.c_str(), folder});
+    }
+    std::vector<const NameEntry*> matches;
+    for (const NameEntry& e : entries) matches.push_back(&e);
+    g_written.clear();
+    completion_columns(matches.data(), static_cast<int>(matches.size()), c.width, keep);
+    std::string expected;
+    for (const std::string& row : c.rows) expected += row + "\n";
+    EXPECT_EQ(g_written, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Columns, ::testing::ValuesIn(LAYOUT_CASES),
