@@ -2,6 +2,7 @@
 #include "console/entry.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "console/console.h"
@@ -152,7 +153,7 @@ int read_line(char* buffer) {
     // does nothing. The prompt is what this line shows before the name.
     bool terminal = console_terminal_width() > 0;
     char prompt[CONSOLE_LINE_KEPT + 1] = "";
-    if (terminal) std::strcpy(prompt, console_current_line());
+    if (terminal) (void)std::snprintf(prompt, sizeof prompt, "%s", console_current_line());
     bool after_tab = false;
     for (;;) {
         int key = console_read_key();

@@ -76,7 +76,7 @@ int read_folder(const char* folder, Listing* l) {
 int take_entries(Listing* l, FolderMatches* found) {
     size_t count = static_cast<size_t>(l->count);
     found->entries = static_cast<NameEntry*>(std::malloc(count * sizeof(NameEntry)));
-    found->matches = static_cast<const NameEntry**>(std::malloc(count * sizeof(NameEntry*)));
+    found->matches = static_cast<NameEntry*>(std::malloc(count * sizeof(NameEntry)));
     found->names = l->names;
     l->names = nullptr;
     if (found->entries == nullptr || found->matches == nullptr) return 1;

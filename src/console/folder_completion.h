@@ -11,7 +11,7 @@ struct FolderMatches {
     NameEntry* entries;
     int entry_count;
     char* names;  // the entries' names, one after another
-    const NameEntry** matches;
+    NameEntry* matches;
     int count;
 };
 

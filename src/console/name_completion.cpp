@@ -15,8 +15,8 @@ int columns_of(const NameEntry* entry) {
 }
 
 int by_name(const void* a, const void* b) {
-    return std::strcmp((*static_cast<const NameEntry* const*>(a))->name,
-                       (*static_cast<const NameEntry* const*>(b))->name);
+    return std::strcmp(static_cast<const NameEntry*>(a)->name,
+                       static_cast<const NameEntry*>(b)->name);
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ size_t completion_part_start(const char* typed, size_t length) {
 }
 
 int find_matches(const char* typed, size_t length, const NameEntry* entries, int count,
-                 const NameEntry** matches) {
+                 NameEntry* matches) {
     const char* part = typed + completion_part_start(typed, length);
     size_t part_length = static_cast<size_t>(typed + length - part);
     bool hidden_too = part_length > 0 && part[0] == '.';
@@ -37,35 +37,35 @@ int find_matches(const char* typed, size_t length, const NameEntry* entries, int
         const char* name = entries[i].name;
         if (name[0] == '\0' || (name[0] == '.' && !hidden_too)) continue;
         if (std::strncmp(name, part, part_length) == 0)
-            matches[found++] = &entries[i];
+            matches[found++] = entries[i];
     }
     std::qsort(matches, static_cast<size_t>(found), sizeof matches[0], by_name);
     return found;
 }
 
-size_t completion_addition(const char* typed, size_t length, const NameEntry* const* matches,
+size_t completion_addition(const char* typed, size_t length, const NameEntry* matches,
                            int count, char* added) {
     if (count == 0) return 0;
     size_t part_length = length - completion_part_start(typed, length);
     // Sorted, the first and last names differ soonest of any pair.
-    const char* first = matches[0]->name;
-    const char* last = matches[count - 1]->name;
+    const char* first = matches[0].name;
+    const char* last = matches[count - 1].name;
     size_t common = 0;
     while (first[common] != '\0' && first[common] == last[common]) ++common;
     if (count > 1) common = utf8_whole_prefix(reinterpret_cast<const uint8_t*>(first), common);
     if (common > NAME_BYTES_MAX) common = NAME_BYTES_MAX;
     size_t n = common > part_length ? common - part_length : 0;
     std::memcpy(added, first + part_length, n);
-    if (count == 1 && matches[0]->folder) added[n++] = '/';
+    if (count == 1 && matches[0].folder) added[n++] = '/';
     return n;
 }
 
-void completion_columns(const NameEntry* const* matches, int count, int width,
+void completion_columns(const NameEntry* matches, int count, int width,
                         void (*write)(const char* text, size_t length)) {
     if (count == 0) return;
     int widest = 0;
     for (int i = 0; i < count; ++i) {
-        int columns = columns_of(matches[i]);
+        int columns = columns_of(&matches[i]);
         if (columns > widest) widest = columns;
     }
     int column_width = widest + 2;
@@ -79,7 +79,7 @@ void completion_columns(const NameEntry* const* matches, int count, int width,
         for (int c = 0; c < per_row; ++c) {
             int index = r + c * row_count;
             if (index >= count) break;
-            const NameEntry* m = matches[index];
+            const NameEntry* m = &matches[index];
             write(m->name, std::strlen(m->name));
             if (m->folder) write("/", 1);
             if (c + 1 == per_row) continue;

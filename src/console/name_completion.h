@@ -16,10 +16,10 @@ struct NameEntry {
 size_t completion_part_start(const char* typed, size_t length);
 
 // The entries whose names start with the part after typed's last '/',
-// sorted byte by byte, into matches (room for count); their number. Names
+// copied into matches (room for count) sorted byte by byte; their number. Names
 // starting with '.' match only when that part starts with '.' too.
 int find_matches(const char* typed, size_t length, const NameEntry* entries, int count,
-                 const NameEntry** matches);
+                 NameEntry* matches);
 
 // Longest name a folder entry can have, and room for what completion adds.
 constexpr size_t NAME_BYTES_MAX = 255;
@@ -28,12 +28,12 @@ constexpr size_t COMPLETION_ADDED_ROOM = NAME_BYTES_MAX + 2;
 // What Tab adds to typed, into added (COMPLETION_ADDED_ROOM bytes): as far
 // as the matches agree, never ending inside a UTF-8 character, then a '/'
 // after a lone folder. Its length, 0 when nothing is added.
-size_t completion_addition(const char* typed, size_t length, const NameEntry* const* matches,
+size_t completion_addition(const char* typed, size_t length, const NameEntry* matches,
                            int count, char* added);
 
 // Writes the matches through write as rows for a terminal width columns
 // wide, each ending in "\n": in order down the columns, each column two
 // blanks wider than the widest match (a folder shown with its '/'), and
 // never reaching the last screen column exactly.
-void completion_columns(const NameEntry* const* matches, int count, int width,
+void completion_columns(const NameEntry* matches, int count, int width,
                         void (*write)(const char* text, size_t length));

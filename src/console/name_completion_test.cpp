@@ -52,14 +52,14 @@ std::string shown(const NameEntry* entry) {
 
 TEST_P(Completion, CompletedNameAndMatches) {
     const Case& c = GetParam();
-    std::vector<const NameEntry*> matches(FOLDER.size());
+    std::vector<NameEntry> matches(FOLDER.size());
     int count = find_matches(c.typed.data(), c.typed.size(), FOLDER.data(),
                              static_cast<int>(FOLDER.size()), matches.data());
     char added[COMPLETION_ADDED_ROOM];
     size_t n = completion_addition(c.typed.data(), c.typed.size(), matches.data(), count, added);
     EXPECT_EQ(c.typed + std::string(added, n), c.completed);
     Names got;
-    for (int i = 0; i < count; ++i) got.push_back(shown(matches[static_cast<size_t>(i)]));
+    for (int i = 0; i < count; ++i) got.push_back(shown(&matches[static_cast<size_t>(i)]));
     EXPECT_EQ(got, c.matches);
 }
 
@@ -111,10 +111,8 @@ TEST_P(Columns, RowsAsBashListsThem) {
         if (folder) m.pop_back();
         entries.push_back(NameEntry{m.c_str(), folder});
     }
-    std::vector<const NameEntry*> matches;
-    for (const NameEntry& e : entries) matches.push_back(&e);
     g_written.clear();
-    completion_columns(matches.data(), static_cast<int>(matches.size()), c.width, keep);
+    completion_columns(entries.data(), static_cast<int>(entries.size()), c.width, keep);
     std::string expected;
     for (const std::string& row : c.rows) expected += row + "\n";
     EXPECT_EQ(g_written, expected);
