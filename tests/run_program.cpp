@@ -90,9 +90,9 @@ std::string make_scratch_dir() {
 }
 
 std::string through_home(const std::string& path) {
-    const passwd* entry = getpwuid(getuid());
+    const passwd* account = getpwuid(getuid());
     char home[PATH_MAX];
-    if (entry == nullptr || realpath(entry->pw_dir, home) == nullptr) return "";
+    if (account == nullptr || realpath(account->pw_dir, home) == nullptr) return "";
     std::string up = "~/";
     for (const char* p = home; *p != '\0'; ++p)
         if (*p == '/' && p[1] != '\0') up += "../";

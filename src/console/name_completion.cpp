@@ -18,23 +18,23 @@ size_t completion_part_start(const std::string& typed) {
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
-NameCompletion complete_name(const std::string& typed, const std::vector<NameEntry>& entries) {
+NameCompletion complete_name(const std::string& typed, const std::vector<ListedName>& listing) {
     NameCompletion result;
     result.completed = typed;
     size_t start = completion_part_start(typed);
     std::string part = typed.substr(start);
     bool hidden_too = !part.empty() && part[0] == '.';
-    std::vector<const NameEntry*> found;
-    for (const NameEntry& entry : entries) {
-        if (entry.name.empty() || (entry.name[0] == '.' && !hidden_too)) continue;
-        if (entry.name.compare(0, part.size(), part) == 0) found.push_back(&entry);
+    std::vector<const ListedName*> found;
+    for (const ListedName& listed : listing) {
+        if (listed.name.empty() || (listed.name[0] == '.' && !hidden_too)) continue;
+        if (listed.name.compare(0, part.size(), part) == 0) found.push_back(&listed);
     }
     if (found.empty()) return result;
     // Sorted by name, as a shell lists them; a folder's '/' is only shown.
     std::sort(found.begin(), found.end(),
-              [](const NameEntry* a, const NameEntry* b) { return a->name < b->name; });
-    for (const NameEntry* entry : found)
-        result.matches.push_back(entry->folder ? entry->name + "/" : entry->name);
+              [](const ListedName* a, const ListedName* b) { return a->name < b->name; });
+    for (const ListedName* listed : found)
+        result.matches.push_back(listed->folder ? listed->name + "/" : listed->name);
 
     // Sorted, the first and last names differ soonest of any pair.
     const std::string& first = found.front()->name;

@@ -1,4 +1,4 @@
-// Completing a file name from its folder's entries, as a shell's Tab does:
+// Completing a file name from the names in its folder, as a shell's Tab does:
 // the longest prefix all matches share, a '/' after a lone folder, and the
 // list of matches laid out in columns. Pure functions; the caller reads the
 // folder.
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct NameEntry {
+struct ListedName {
     std::string name;  // as the folder listing gives it, without any path
     bool folder;
 };
@@ -22,10 +22,10 @@ struct NameCompletion {
     std::string completed;             // typed, extended as far as the matches agree
 };
 
-// Matches of the part after the last '/' among entries. Names starting with
+// Matches of the part after the last '/' in listing. Names starting with
 // '.' match only when that part starts with '.' too. A common prefix never
 // ends inside a UTF-8 character.
-NameCompletion complete_name(const std::string& typed, const std::vector<NameEntry>& entries);
+NameCompletion complete_name(const std::string& typed, const std::vector<ListedName>& listing);
 
 // The matches as rows of a terminal width columns wide, without line ends:
 // in order down the columns, each column two blanks wider than the widest

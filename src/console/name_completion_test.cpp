@@ -9,7 +9,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const std::vector<NameEntry> FOLDER = {
+const std::vector<ListedName> FOLDER = {
     {".", true},           {"..", true},          {".profile", false},  {"sample64.bin", false},
     {"sample64.even", false}, {"sample32.bin", false}, {"roms", true},    {"readme", false},
     {"my bios.bin", false},   {"b\xC3\xAFos.bin", false}, {"b\xC3\x8Fos.bin", false},

@@ -11,7 +11,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "console/entry.h"
+#include "console/prompt.h"
 
 namespace {
 

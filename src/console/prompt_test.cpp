@@ -1,4 +1,4 @@
-#include "console/entry.h"
+#include "console/prompt.h"
 
 #include <gtest/gtest.h>
 
@@ -329,9 +329,9 @@ TEST_F(ReadLineTab, ThroughAPipeTabIsIgnored) {
 // "~/" is the home folder from the password database: from there, up to the
 // root and down to the scratch folder.
 TEST_F(ReadLineTab, HomeFolderInTheTypedName) {
-    const passwd* entry = getpwuid(getuid());
+    const passwd* account = getpwuid(getuid());
     char home[PATH_MAX];
-    if (entry == nullptr || realpath(entry->pw_dir, home) == nullptr)
+    if (account == nullptr || realpath(account->pw_dir, home) == nullptr)
         GTEST_SKIP() << "no home folder for this user";
     std::string up = "~/";
     for (const char* p = home; *p != '\0'; ++p)
@@ -373,7 +373,7 @@ TEST(PromptKey, ExtendedKeyRepromptsThenScanCodeCounts) {
 
 // Ctrl-C in any of the three ends the program with 255 after "^C"; the
 // end of input ends it the same way, without the caret.
-TEST(EntryRoutines, CtrlCAndEndOfInputEndWith255) {
+TEST(PromptRoutines, CtrlCAndEndOfInputEndWith255) {
     struct EndCase {
         const char* routine;
         Outcome (*run)(const std::string& keys);
