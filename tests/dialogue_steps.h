@@ -64,7 +64,7 @@ inline Steps load_refused(const std::string& message) {
     return {"", "\n\a? " + message + "\n" + SOURCE_MENU};
 }
 
-// Esc at the edit menu: at the source menu.
+// Esc at the edit menu, or at a name prompt of loading: at the source menu.
 inline const Steps TO_SOURCE_MENU = {"\x1b", SOURCE_MENU};
 // Leaving the program with Esc from the source menu, and from the edit menu.
 inline const Steps QUIT_FROM_SOURCE = {"\x1b\x1b", SIZE_MENU};
