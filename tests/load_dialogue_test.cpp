@@ -109,10 +109,7 @@ TEST_F(LoadDialogue, BackspaceInFileNameThroughAPipe) {
 // name as typed.
 TEST_F(LoadDialogue, TildeNames) {
     std::string home_name = through_home(dir_ + "/sample64.bin");
-    if (home_name.empty()) {
-        if (running_in_ci()) FAIL() << "no home folder";
-        GTEST_SKIP() << "the user's home folder does not exist";
-    }
+    if (home_name.empty()) SKIP_OR_FAIL_IN_CI("the user's home folder does not exist");
     mkdir((dir_ + "/~nosuchuser-drivetab").c_str(), 0755);
     write_file(dir_ + "/~nosuchuser-drivetab/at.bin", read_file(dir_ + "/sample64.bin"));
     const std::string missing = "~/no-such-file-drivetab.bin";
@@ -130,10 +127,8 @@ TEST_F(LoadDialogue, TildeNames) {
 // may not read it.
 TEST_F(LoadDialogue, ResidentRomNotReadable) {
     bool present = access("/dev/mem", F_OK) == 0;
-    if (present && geteuid() != 0 && access("/dev/mem", R_OK) == 0) {
-        if (running_in_ci()) FAIL() << "this user may read /dev/mem";
-        GTEST_SKIP() << "this user may read /dev/mem";
-    }
+    if (present && geteuid() != 0 && access("/dev/mem", R_OK) == 0)
+        SKIP_OR_FAIL_IN_CI("this user may read /dev/mem");
     ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
     const Steps refused =
         Steps{"R", "R"} +

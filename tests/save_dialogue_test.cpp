@@ -157,10 +157,7 @@ TEST_P(SaveDialogue, OutputAndFilesAreExact) {
 // the name as typed.
 TEST_F(SaveDialogue, TildeNames) {
     std::string home_name = through_home(dir_ + "/out.bin");
-    if (home_name.empty()) {
-        if (running_in_ci()) FAIL() << "no home folder";
-        GTEST_SKIP() << "the user's home folder does not exist";
-    }
+    if (home_name.empty()) SKIP_OR_FAIL_IN_CI("the user's home folder does not exist");
     const std::string missing = "~/no-such-folder-drivetab/out.bin";
     Steps session = load(64) + save_questions("SBN") + whole_name(64, missing) +
                     open_error(missing) + save("SBN", 64, home_name) + QUIT_FROM_EDIT;
