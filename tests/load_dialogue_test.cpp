@@ -2,7 +2,6 @@
 // unreadable and invalid files, and the resident ROM where /dev/mem is absent.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>

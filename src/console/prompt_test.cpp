@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
