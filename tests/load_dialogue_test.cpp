@@ -2,27 +2,28 @@
 // unreadable and invalid files, and the resident ROM where /dev/mem is absent.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dialogue_steps.h"
 #include "run_program.h"
 
 namespace {
 
-const std::string WHOLE_64 = "\n    Enter ROM Image (64KB) Filename: ";
-const std::string WHOLE_32 = "\n    Enter ROM Image (32KB) Filename: ";
-const std::string EVEN_32 = "\n    Enter Even-ROM Image (32KB) Filename: ";
-const std::string ODD_32 = "\n    Enter Odd-ROM Image (32KB) Filename: ";
-
-// Keys after the size choice, and the text after the size menu's echo;
-// every case ends by leaving the source and size menus with Esc.
+// A whole session: every case ends by leaving the source and size menus
+// with Esc.
 struct LoadCase {
     const char* name;
-    std::string size_key;
-    std::string keys;
-    std::string output;
+    Steps steps;
 };
+
+LoadCase row(const char* name, const Steps& steps) { return {name, steps + QUIT_FROM_SOURCE}; }
+
+// A whole file of a kb image named at the start (the split question
+// answered n) and refused with message.
+Steps refused_whole(int kb, const std::string& name, const std::string& message) {
+    return size_choice(kb) + from_file("n") + whole_name(kb, name) + load_refused(message);
+}
 
 class LoadDialogue : public InScratchDir<::testing::TestWithParam<LoadCase>> {
 protected:
@@ -49,39 +50,28 @@ protected:
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
-const std::string AFTER_LOAD_FAILURE = SOURCE_MENU + SIZE_MENU;
-
 const LoadCase CASES[] = {
-    {"Missing", "2", "Fnnothere.bin\r",
-     "F" + SPLIT_QUESTION + "n" + WHOLE_64 + "nothere.bin\n\a? 'nothere.bin' Not Found\n"},
-    {"Directory", "2", "Fnfolder\r",
-     "F" + SPLIT_QUESTION + "n" + WHOLE_64 + "folder\n\a? 'folder' Not Found\n"},
-    {"ShortByOneByte", "2", "Fnshort.bin\r",
-     "F" + SPLIT_QUESTION + "n" + WHOLE_64 + "short.bin\n\a? File 'short.bin' Too Short\n"},
-    {"Empty", "1", "Fnempty.bin\r",
-     "F" + SPLIT_QUESTION + "n" + WHOLE_32 + "empty.bin\n\a? File 'empty.bin' Too Short\n"},
-    {"NotAnAt", "2", "Fnnot_at.bin\r",
-     "F" + SPLIT_QUESTION + "n" + WHOLE_64 +
-         "not_at.bin\n\a? Not an IBM PC/AT or Compatible BIOS\n"},
-    {"BadChecksum", "2", "Fnbad_sum.bin\r",
-     "F" + SPLIT_QUESTION + "n" + WHOLE_64 + "bad_sum.bin\n\a? ROM Image Checksum Error (0xa)\n"},
-    {"ReadError", "2", "Fn/proc/self/mem\r",
-     "F" + SPLIT_QUESTION + "n" + WHOLE_64 + "/proc/self/mem\n\a? '/proc/self/mem' Read Error\n"},
-    {"SixtyFourKAsThirtyTwoKFailsTheSum", "1", "Fnsample64.bin\r",
-     // The first 32 KB of a 64 KB file is not the top half of the image.
-     "F" + SPLIT_QUESTION + "n" + WHOLE_32 +
-         "sample64.bin\n\a? Not an IBM PC/AT or Compatible BIOS\n"},
-    {"EvenMissing", "2", "Fynothere.even\r",
-     "F" + SPLIT_QUESTION + "y" + EVEN_32 + "nothere.even\n\a? 'nothere.even' Not Found\n"},
-    {"OddTooShort", "2", "Fysample64.even\rshort.odd\r",
-     "F" + SPLIT_QUESTION + "y" + EVEN_32 + "sample64.even" + ODD_32 +
-         "short.odd\n\a? File 'short.odd' Too Short\n"},
+    row("Missing", refused_whole(64, "nothere.bin", "'nothere.bin' Not Found")),
+    row("Directory", refused_whole(64, "folder", "'folder' Not Found")),
+    row("ShortByOneByte", refused_whole(64, "short.bin", "File 'short.bin' Too Short")),
+    row("Empty", refused_whole(32, "empty.bin", "File 'empty.bin' Too Short")),
+    row("NotAnAt", refused_whole(64, "not_at.bin", "Not an IBM PC/AT or Compatible BIOS")),
+    row("BadChecksum", refused_whole(64, "bad_sum.bin", "ROM Image Checksum Error (0xa)")),
+    row("ReadError", refused_whole(64, "/proc/self/mem", "'/proc/self/mem' Read Error")),
+    // The first 32 KB of a 64 KB file is not the top half of the image.
+    row("SixtyFourKAsThirtyTwoKFailsTheSum",
+        refused_whole(32, "sample64.bin", "Not an IBM PC/AT or Compatible BIOS")),
+    row("EvenMissing", size_choice(64) + from_file("y") + even_name(64, "nothere.even") +
+                           load_refused("'nothere.even' Not Found")),
+    row("OddTooShort", size_choice(64) + from_file("y") +
+                           pair_names(64, "sample64.even", "short.odd") +
+                           load_refused("File 'short.odd' Too Short")),
 };
 
 TEST_P(LoadDialogue, MessageThenBackToSourceMenu) {
     const LoadCase& c = GetParam();
-    RunResult r = run_drivetab(c.size_key + c.keys + "\x1b\x1b", dir_);
-    EXPECT_EQ(r.output, BANNER + SIZE_MENU + c.size_key + SOURCE_MENU + c.output + AFTER_LOAD_FAILURE);
+    RunResult r = run_drivetab(c.steps.keys, dir_);
+    EXPECT_EQ(r.output, BANNER + c.steps.output);
     EXPECT_EQ(r.status, 0);
 }
 
@@ -91,26 +81,26 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadDialogue, ::testing::ValuesIn(CASES),
 // Files that load: the edit menu appears.
 TEST_F(LoadDialogue, LongerFileAndReadOnlyFileLoad) {
     for (const char* name : {"long.bin", "readonly.bin"}) {
-        RunResult r = run_drivetab(std::string("2Fn") + name + "\r\x1b\x1b\x1b", dir_);
-        EXPECT_EQ(r.output, BANNER + SIZE_MENU + "2" + SOURCE_MENU + "F" + SPLIT_QUESTION + "n" +
-                                WHOLE_64 + name + EDIT_MENU + SOURCE_MENU + SIZE_MENU)
-            << name;
+        Steps session = size_choice(64) + load_whole(64, name, "n") + QUIT_FROM_EDIT;
+        RunResult r = run_drivetab(session.keys, dir_);
+        EXPECT_EQ(r.output, BANNER + session.output) << name;
         EXPECT_EQ(r.status, 0);
     }
 }
 
 TEST_F(LoadDialogue, FailedLoadThenGoodLoadReachesEditMenu) {
-    RunResult r = run_drivetab("2Fnnothere\rFnsample64.bin\r\x1b\x1b\x1b", dir_);
-    EXPECT_EQ(r.output, BANNER + SIZE_MENU + "2" + SOURCE_MENU + "F" + SPLIT_QUESTION + "n" +
-                            WHOLE_64 + "nothere\n\a? 'nothere' Not Found\n" + SOURCE_MENU + "F" +
-                            SPLIT_QUESTION + "n" + WHOLE_64 + "sample64.bin" + EDIT_MENU +
-                            SOURCE_MENU + SIZE_MENU);
+    Steps session = refused_whole(64, "nothere", "'nothere' Not Found") +
+                    load_whole(64, "sample64.bin", "n") + QUIT_FROM_EDIT;
+    RunResult r = run_drivetab(session.keys, dir_);
+    EXPECT_EQ(r.output, BANNER + session.output);
 }
 
 TEST_F(LoadDialogue, BackspaceInFileNameThroughAPipe) {
-    RunResult r = run_drivetab("2Fnsample64.binx\b\r\x1b\x1b\x1b", dir_);
-    EXPECT_EQ(r.output, BANNER + SIZE_MENU + "2" + SOURCE_MENU + "F" + SPLIT_QUESTION + "n" +
-                            WHOLE_64 + "sample64.binx\b \b" + EDIT_MENU + SOURCE_MENU + SIZE_MENU);
+    Steps session = size_choice(64) + from_file("n") +
+                    Steps{"sample64.binx\b\r", whole_prompt(64) + "sample64.binx\b \b"} +
+                    AT_EDIT_MENU + QUIT_FROM_EDIT;
+    RunResult r = run_drivetab(session.keys, dir_);
+    EXPECT_EQ(r.output, BANNER + session.output);
 }
 
 // A name starting "~/" is looked for in the home folder, "~user/" in that
@@ -118,22 +108,16 @@ TEST_F(LoadDialogue, BackspaceInFileNameThroughAPipe) {
 // name as typed.
 TEST_F(LoadDialogue, TildeNames) {
     std::string home_name = through_home(dir_ + "/sample64.bin");
-    if (home_name.empty()) {
-        if (running_in_ci()) FAIL() << "no home folder";
-        GTEST_SKIP() << "the user's home folder does not exist";
-    }
+    if (home_name.empty()) SKIP_OR_FAIL_IN_CI("the user's home folder does not exist");
     mkdir((dir_ + "/~nosuchuser-drivetab").c_str(), 0755);
     write_file(dir_ + "/~nosuchuser-drivetab/at.bin", read_file(dir_ + "/sample64.bin"));
     const std::string missing = "~/no-such-file-drivetab.bin";
     const std::string unknown_user = "~nosuchuser-drivetab/at.bin";
-    RunResult r = run_drivetab("2Fn" + missing + "\rFn" + home_name + "\r\x1b" "Fn" +
-                                   unknown_user + "\r\x1b\x1b\x1b",
-                               dir_);
-    EXPECT_EQ(r.output, BANNER + SIZE_MENU + "2" + SOURCE_MENU + "F" + SPLIT_QUESTION + "n" +
-                            WHOLE_64 + missing + "\n\a? '" + missing + "' Not Found\n" +
-                            SOURCE_MENU + "F" + SPLIT_QUESTION + "n" + WHOLE_64 + home_name +
-                            EDIT_MENU + SOURCE_MENU + "F" + SPLIT_QUESTION + "n" + WHOLE_64 +
-                            unknown_user + EDIT_MENU + SOURCE_MENU + SIZE_MENU);
+    Steps session = refused_whole(64, missing, "'" + missing + "' Not Found") +
+                    load_whole(64, home_name, "n") + TO_SOURCE_MENU +
+                    load_whole(64, unknown_user, "n") + QUIT_FROM_EDIT;
+    RunResult r = run_drivetab(session.keys, dir_);
+    EXPECT_EQ(r.output, BANNER + session.output);
 }
 
 // Without /dev/mem (containers, locked-down kernels), or without the right
@@ -142,17 +126,17 @@ TEST_F(LoadDialogue, TildeNames) {
 // may not read it.
 TEST_F(LoadDialogue, ResidentRomNotReadable) {
     bool present = access("/dev/mem", F_OK) == 0;
-    if (present && geteuid() != 0 && access("/dev/mem", R_OK) == 0) {
-        if (running_in_ci()) FAIL() << "this user may read /dev/mem";
-        GTEST_SKIP() << "this user may read /dev/mem";
-    }
+    if (present && geteuid() != 0 && access("/dev/mem", R_OK) == 0)
+        SKIP_OR_FAIL_IN_CI("this user may read /dev/mem");
     ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
-    const std::string message = std::string("\n\a? Resident ROM Not Readable (") +
-                                (present ? "Permission denied" : "No such file or directory") +
-                                ")\n";
-    RunResult r = run_drivetab("2R" + std::string("\0R", 2) + "\x1b\x1b", dir_, present);
-    EXPECT_EQ(r.output, BANNER + SIZE_MENU + "2" + SOURCE_MENU + "R" + message + SOURCE_MENU +
-                            SOURCE_MENU + "R" + message + SOURCE_MENU + SIZE_MENU);
+    const Steps refused =
+        Steps{"R", "R"} +
+        load_refused(std::string("Resident ROM Not Readable (") +
+                     (present ? "Permission denied" : "No such file or directory") + ")");
+    const Steps extended_key = {std::string("\0", 1), SOURCE_MENU};
+    Steps session = size_choice(64) + refused + extended_key + refused + QUIT_FROM_SOURCE;
+    RunResult r = run_drivetab(session.keys, dir_, present);
+    EXPECT_EQ(r.output, BANNER + session.output);
     EXPECT_EQ(r.status, 0);
 }
 

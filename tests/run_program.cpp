@@ -4,10 +4,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <climits>
 #include <grp.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,25 +76,10 @@ RunResult run_drivetab(const std::string& keys, const std::string& dir, bool unp
     return {output, status};
 }
 
-bool running_in_ci() {
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && std::string(ci) == "true";
-}
-
 std::string make_scratch_dir() {
     std::string dir = make_temp_dir();
     if (write_sample_set(dir) != 0) std::abort();
     return dir;
-}
-
-std::string through_home(const std::string& path) {
-    const passwd* entry = getpwuid(getuid());
-    char home[PATH_MAX];
-    if (entry == nullptr || realpath(entry->pw_dir, home) == nullptr) return "";
-    std::string up = "~/";
-    for (const char* p = home; *p != '\0'; ++p)
-        if (*p == '/' && p[1] != '\0') up += "../";
-    return up + path.substr(1);
 }
 
 std::string read_file(const std::string& path) {

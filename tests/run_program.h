@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "prerequisites.h"
 #include "temp_dir.h"
 
 struct RunResult {
@@ -20,9 +21,6 @@ struct RunResult {
 RunResult run_drivetab(const std::string& keys, const std::string& dir,
                        bool unprivileged = false);
 
-// CI is "true": a prerequisite a test lacks is then a failure, not a skip.
-bool running_in_ci();
-
 // A fresh folder with sample64.bin, sample32.bin and their .even/.odd
 // halves; removed with everything in it by remove_tree.
 std::string make_scratch_dir();
@@ -33,10 +31,6 @@ class InScratchDir : public InTempDir<Base> {
 protected:
     void SetUp() override { this->dir_ = make_scratch_dir(); }
 };
-
-// The absolute path written from the user's home folder (from the password
-// database) as "~/../../..."; empty when that folder does not exist.
-std::string through_home(const std::string& path);
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);

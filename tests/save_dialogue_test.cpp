@@ -5,11 +5,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
 
+#include "dialogue_steps.h"
 #include "run_program.h"
 #include "sample_image.h"
 
@@ -17,56 +17,14 @@ namespace {
 
 const std::string FORMAT_QUESTION = "\n  Output File Format:  B)inary Image, I)ntel Hex Format  ";
 
-std::string whole_prompt(int kb) {
-    return "\n    Enter ROM Image (" + std::to_string(kb) + "KB) Filename: ";
-}
-std::string even_prompt(int kb) {
-    return "\n    Enter Even-ROM Image (" + std::to_string(kb) + "KB) Filename: ";
-}
-std::string odd_prompt(int kb) {
-    return "\n    Enter Odd-ROM Image (" + std::to_string(kb) + "KB) Filename: ";
-}
-
-// Keys and output of loading a whole sample, reaching the edit menu.
-std::string load_keys(int kb) { return (kb == 64 ? "2FNsample64.bin\r" : "1FNsample32.bin\r"); }
-std::string load_output(int kb) {
-    return SIZE_MENU + (kb == 64 ? "2" : "1") + SOURCE_MENU + "F" + SPLIT_QUESTION + "N" +
-           whole_prompt(kb) + "sample" + std::to_string(kb) + ".bin" + EDIT_MENU;
-}
+// Loading a whole sample, at the edit menu.
+Steps load(int kb) { return start_with(kb, "sample" + std::to_string(kb) + ".bin"); }
 
 // Leaving the edit menu and loading a saved file again: the edit menu shows
 // only when the file is a valid image.
-std::string reload_keys(const std::string& name) { return "\x1b" "FN" + name + "\r"; }
-std::string reload_output(int kb, const std::string& name) {
-    return SOURCE_MENU + "F" + SPLIT_QUESTION + "N" + whole_prompt(kb) + name + EDIT_MENU;
-}
-std::string reload_split_keys(const std::string& even, const std::string& odd) {
-    return "\x1b" "FY" + even + "\r" + odd + "\r";
-}
-std::string reload_split_output(int kb, const std::string& even, const std::string& odd) {
-    return SOURCE_MENU + "F" + SPLIT_QUESTION + "Y" + even_prompt(kb / 2) + even +
-           odd_prompt(kb / 2) + odd + EDIT_MENU;
-}
-
-const std::string END_KEYS = "\x1b\x1b\x1b";
-const std::string END_OUTPUT = SOURCE_MENU + SIZE_MENU;
-
-// A stretch of dialogue: the keys typed and what the program writes for
-// them. Stretches joined with + make a whole session.
-struct Steps {
-    std::string keys;
-    std::string output;
-    Steps operator+(const Steps& next) const { return {keys + next.keys, output + next.output}; }
-};
-
-const Steps END = {END_KEYS, END_OUTPUT};
-
-Steps load(int kb) { return {load_keys(kb), load_output(kb)}; }
-Steps reload(int kb, const std::string& name) {
-    return {reload_keys(name), reload_output(kb, name)};
-}
+Steps reload(int kb, const std::string& name) { return TO_SOURCE_MENU + load_whole(kb, name); }
 Steps reload_split(int kb, const std::string& even, const std::string& odd) {
-    return {reload_split_keys(even, odd), reload_split_output(kb, even, odd)};
+    return TO_SOURCE_MENU + from_file("Y") + pair_names(kb, even, odd) + AT_EDIT_MENU;
 }
 
 // S, the format and the split keys as typed (keys: three of them, echoed
@@ -77,19 +35,17 @@ Steps save_questions(const std::string& keys) {
 }
 // A save of the whole image under name, back at the edit menu.
 Steps save(const std::string& keys, int kb, const std::string& name) {
-    return save_questions(keys) + Steps{name + "\r", whole_prompt(kb) + name + EDIT_MENU};
+    return save_questions(keys) + whole_name(kb, name) + AT_EDIT_MENU;
 }
 // A save as an even/odd pair, back at the edit menu.
 Steps save_split(const std::string& keys, int kb, const std::string& even,
                  const std::string& odd) {
-    return save_questions(keys) + Steps{even + "\r" + odd + "\r", even_prompt(kb / 2) + even +
-                                                                     odd_prompt(kb / 2) + odd +
-                                                                     EDIT_MENU};
+    return save_questions(keys) + pair_names(kb, even, odd) + AT_EDIT_MENU;
 }
 
-// A name typed at prompt that cannot be opened, back at the edit menu.
-Steps refused(const std::string& prompt, const std::string& name) {
-    return {name + "\r", prompt + name + "\n\a? '" + name + "' Open Error\n" + EDIT_MENU};
+// The name just typed cannot be opened: back at the edit menu.
+Steps open_error(const std::string& name) {
+    return Steps{"", "\n\a? '" + name + "' Open Error\n"} + AT_EDIT_MENU;
 }
 
 struct FileCheck {
@@ -105,63 +61,65 @@ struct SaveCase {
     std::vector<FileCheck> files;
 };
 
+// A whole session: every case ends by leaving the edit, source and size
+// menus with Esc.
 SaveCase row(const char* name, const Steps& steps, std::vector<FileCheck> files) {
-    return {name, steps.keys, steps.output, std::move(files)};
+    Steps session = steps + QUIT_FROM_EDIT;
+    return {name, session.keys, session.output, std::move(files)};
 }
 
 const SaveCase CASES[] = {
-    row("Binary64Whole", load(64) + save("SBN", 64, "out.bin") + reload(64, "out.bin") + END,
+    row("Binary64Whole", load(64) + save("SBN", 64, "out.bin") + reload(64, "out.bin"),
         {{"out.bin", 65536, "sample64.bin"}}),
     row("Binary64Split",
         load(64) + save_split("SBy", 64, "out.even", "out.odd") +
-            reload_split(64, "out.even", "out.odd") + END,
+            reload_split(64, "out.even", "out.odd"),
         {{"out.even", 32768, "sample64.even"}, {"out.odd", 32768, "sample64.odd"}}),
     row("Binary32WholeLowerCaseKeys",
-        load(32) + save("sbn", 32, "out.bin") + reload(32, "out.bin") + END,
+        load(32) + save("sbn", 32, "out.bin") + reload(32, "out.bin"),
         {{"out.bin", 32768, "sample32.bin"}}),
     row("Binary32Split",
         load(32) + save_split("SBY", 32, "out.even", "out.odd") +
-            reload_split(32, "out.even", "out.odd") + END,
+            reload_split(32, "out.even", "out.odd"),
         {{"out.even", 16384, "sample32.even"}, {"out.odd", 16384, "sample32.odd"}}),
-    row("Hex64WholeLoadsBack", load(64) + save("SIN", 64, "out.hex") + reload(64, "out.hex") + END,
+    row("Hex64WholeLoadsBack", load(64) + save("SIN", 64, "out.hex") + reload(64, "out.hex"),
         {{"out.hex", 184346, nullptr}}),
-    row("Hex64Split", load(64) + save_split("SiY", 64, "out.e", "out.o") + END,
+    row("Hex64Split", load(64) + save_split("SiY", 64, "out.e", "out.o"),
         {{"out.e", 92186, nullptr}, {"out.o", 92186, nullptr}}),
-    row("Hex32Whole", load(32) + save("SIN", 32, "out.hex") + END, {{"out.hex", 92186, nullptr}}),
-    row("Hex32Split", load(32) + save_split("SIY", 32, "out.e", "out.o") + END,
+    row("Hex32Whole", load(32) + save("SIN", 32, "out.hex"), {{"out.hex", 92186, nullptr}}),
+    row("Hex32Split", load(32) + save_split("SIY", 32, "out.e", "out.o"),
         {{"out.e", 46106, nullptr}, {"out.o", 46106, nullptr}}),
     row("Hex32SplitLoadsBack",
-        load(32) + save_split("SIY", 32, "out.e", "out.o") + reload_split(32, "out.e", "out.o") +
-            END,
+        load(32) + save_split("SIY", 32, "out.e", "out.o") + reload_split(32, "out.e", "out.o"),
         {{"out.e", 46106, nullptr}, {"out.o", 46106, nullptr}}),
     row("FormatAndSplitQuestionsHaveNoEsc",
         load(64) +
             Steps{"SX\x1b" "B\x1bz",
                   "S" + FORMAT_QUESTION + FORMAT_QUESTION + FORMAT_QUESTION + "B" +
                       SPLIT_QUESTION + SPLIT_QUESTION + SPLIT_QUESTION} +
-            Steps{"Nout.bin\r", "N" + whole_prompt(64) + "out.bin" + EDIT_MENU} + END,
+            Steps{"N", "N"} + whole_name(64, "out.bin") + AT_EDIT_MENU,
         {{"out.bin", 65536, "sample64.bin"}}),
     row("EscAtNameCancels",
-        load(64) + save_questions("SBN") + Steps{"out\x1b", whole_prompt(64) + "out" + EDIT_MENU} +
-            END,
+        load(64) + save_questions("SBN") + Steps{"out\x1b", whole_prompt(64) + "out"} +
+            AT_EDIT_MENU,
         {{"out", -1, nullptr}}),
-    row("EmptyNameCancels",
-        load(32) + save_questions("SIY") + Steps{"\r", even_prompt(16) + EDIT_MENU} + END, {}),
+    row("EmptyNameCancels", load(32) + save_questions("SIY") + even_name(32, "") + AT_EDIT_MENU,
+        {}),
     row("CancelledOddNameKeepsEvenFile",
-        load(64) + save_questions("SBY") +
-            Steps{"out.even\r\x1b", even_prompt(32) + "out.even" + odd_prompt(32) + EDIT_MENU} +
-            END,
+        load(64) + save_questions("SBY") + even_name(64, "out.even") +
+            Steps{"\x1b", odd_prompt(64)} + AT_EDIT_MENU,
         {{"out.even", 32768, "sample64.even"}}),
     row("OpenErrorForMissingDirectory",
-        load(64) + save_questions("SBN") + refused(whole_prompt(64), "nodir/out.bin") + END,
+        load(64) + save_questions("SBN") + whole_name(64, "nodir/out.bin") +
+            open_error("nodir/out.bin"),
         {}),
     // The odd name is not asked after the even file failed: the Esc that
     // would cancel it leaves the edit menu instead.
     row("FailedEvenFileStopsTheSave",
-        load(32) + save_questions("SIY") + refused(even_prompt(16), "nodir/e") + END,
+        load(32) + save_questions("SIY") + even_name(32, "nodir/e") + open_error("nodir/e"),
         {}),
     row("SameNameTwiceKeepsOnlyTheOddHalf",
-        load(64) + save_split("SBY", 64, "x.bin", "x.bin") + END,
+        load(64) + save_split("SBY", 64, "x.bin", "x.bin"),
         {{"x.bin", 32768, "sample64.odd"}}),
 };
 
@@ -198,14 +156,10 @@ TEST_P(SaveDialogue, OutputAndFilesAreExact) {
 // the name as typed.
 TEST_F(SaveDialogue, TildeNames) {
     std::string home_name = through_home(dir_ + "/out.bin");
-    if (home_name.empty()) {
-        const char* ci = std::getenv("CI");
-        if (ci != nullptr && std::string(ci) == "true") FAIL() << "no home folder";
-        GTEST_SKIP() << "the user's home folder does not exist";
-    }
+    if (home_name.empty()) SKIP_OR_FAIL_IN_CI("the user's home folder does not exist");
     const std::string missing = "~/no-such-folder-drivetab/out.bin";
-    Steps session = load(64) + save_questions("SBN") + refused(whole_prompt(64), missing) +
-                    save("SBN", 64, home_name) + END;
+    Steps session = load(64) + save_questions("SBN") + whole_name(64, missing) +
+                    open_error(missing) + save("SBN", 64, home_name) + QUIT_FROM_EDIT;
     RunResult r = run_drivetab(session.keys, dir_);
     EXPECT_EQ(r.output, BANNER + session.output);
     EXPECT_TRUE(read_file(dir_ + "/out.bin") == read_file(dir_ + "/sample64.bin"));
@@ -223,10 +177,8 @@ struct EditCase {
     const char* source;      // whole image file loaded
     uint8_t check_before;    // its byte at FFFFh
     const char* segment;     // shown in the message
-    std::string save_keys;   // after "S" of the second save
-    std::string save_output; // from the format question of the second save on
-    std::string reload_keys;
-    std::string reload_output;
+    Steps save;              // the second save
+    Steps reload;
     const char* whole_file;  // the saved whole image, or the two halves below
     const char* even_file;
     const char* odd_file;
@@ -239,17 +191,13 @@ uint8_t sample_check_byte() {
 }
 
 const EditCase EDIT_CASES[] = {
-    {"SixtyFourK", 64, "sample64.bin", sample_check_byte(), "F000", "BNout.bin\r",
-     FORMAT_QUESTION + "B" + SPLIT_QUESTION + "N" + whole_prompt(64) + "out.bin",
-     reload_keys("out.bin"), reload_output(64, "out.bin"), "out.bin", nullptr, nullptr},
-    {"ThirtyTwoKSplit", 32, "sample32.bin", sample_check_byte(), "F800", "BYout.e\rout.o\r",
-     FORMAT_QUESTION + "B" + SPLIT_QUESTION + "Y" + even_prompt(16) + "out.e" + odd_prompt(16) +
-         "out.o",
-     reload_split_keys("out.e", "out.o"), reload_split_output(32, "out.e", "out.o"), nullptr,
+    {"SixtyFourK", 64, "sample64.bin", sample_check_byte(), "F000", save("SBN", 64, "out.bin"),
+     reload(64, "out.bin"), "out.bin", nullptr, nullptr},
+    {"ThirtyTwoKSplit", 32, "sample32.bin", sample_check_byte(), "F800",
+     save_split("SBY", 32, "out.e", "out.o"), reload_split(32, "out.e", "out.o"), nullptr,
      "out.e", "out.o"},
-    {"CheckByteZeroWraps", 64, "zero64.bin", 0x00, "F000", "BNout.bin\r",
-     FORMAT_QUESTION + "B" + SPLIT_QUESTION + "N" + whole_prompt(64) + "out.bin",
-     reload_keys("out.bin"), reload_output(64, "out.bin"), "out.bin", nullptr, nullptr},
+    {"CheckByteZeroWraps", 64, "zero64.bin", 0x00, "F000", save("SBN", 64, "out.bin"),
+     reload(64, "out.bin"), "out.bin", nullptr, nullptr},
 };
 
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
@@ -269,26 +217,23 @@ protected:
 
 TEST_P(SaveAfterEdit, CorrectionIsReportedOnceAndKept) {
     const EditCase& c = GetParam();
-    const std::string edit_keys = "E1\r307\r\r\r\r\r\r\rn";
-    std::string keys = std::string(c.kb == 64 ? "2" : "1") + "FN" + c.source + "\r" + edit_keys +
-                       "SBN\x1b" + "S" + c.save_keys + c.reload_keys + END_KEYS;
-    RunResult r = run_drivetab(keys, dir_);
-    EXPECT_EQ(r.status, 0);
-
-    std::string load = SIZE_MENU + (c.kb == 64 ? "2" : "1") + SOURCE_MENU + "F" + SPLIT_QUESTION +
-                       "N" + whole_prompt(c.kb) + c.source + EDIT_MENU + "E";
-    ASSERT_EQ(r.output.substr(0, BANNER.size() + load.size()), BANNER + load);
-    // The editor's own dialogue lies between; compare from the first save on.
+    // Type 1's cylinders edited; what the editor writes after the E is left out.
+    Steps edit = start_with(c.kb, c.source) + Steps{"E1\r307\r\r\r\r\r\r\rn", "E"};
     char message[80];
     std::snprintf(message, sizeof message,
                   "\n  BIOS Checksum Byte (@%s:FFFF) Modified (0x%02X -> 0x%02X)", c.segment,
                   c.check_before, static_cast<uint8_t>(c.check_before - 1));
-    std::string saves = EDIT_MENU + "S" + FORMAT_QUESTION + "B" + SPLIT_QUESTION + "N" + message +
-                        whole_prompt(c.kb) + EDIT_MENU + "S" + c.save_output + EDIT_MENU +
-                        c.reload_output + END_OUTPUT;
+    Steps cancelled_save =
+        save_questions("SBN") + Steps{"\x1b", message + whole_prompt(c.kb)} + AT_EDIT_MENU;
+    Steps saves = cancelled_save + c.save + c.reload + QUIT_FROM_EDIT;
+    RunResult r = run_drivetab(edit.keys + saves.keys, dir_);
+    EXPECT_EQ(r.status, 0);
+
+    ASSERT_EQ(r.output.substr(0, BANNER.size() + edit.output.size()), BANNER + edit.output);
+    // The editor's own dialogue lies between; compare from the first save on.
     size_t at = r.output.find(EDIT_MENU + "S" + FORMAT_QUESTION);
     ASSERT_NE(at, std::string::npos) << r.output;
-    EXPECT_EQ(r.output.substr(at), saves);
+    EXPECT_EQ(r.output.substr(at), EDIT_MENU + saves.output);
 
     // The saved image differs from the loaded one in type 1's cylinders and
     // the checksum byte only.

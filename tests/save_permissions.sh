@@ -37,25 +37,6 @@ save_as_user() {
     [ "$status" = 0 ] || fail "$1: status $status, expected 0"
 }
 
-expect_saved() {
-    grep -aq 'Error' "$OUT" && fail "$1: unexpected error: $(grep -ao "? '.*" "$OUT" | head -1)"
-    cmp -s "$WORK/$2" "$IMAGE" || fail "$1: $2 is not the image"
-}
-
-expect_refused() {
-    grep -aqF "$2"$'\n\a'"? '$2' Open Error"$'\n'"$EDIT_MENU" "$OUT" ||
-        fail "$1: no Open Error for $2"
-}
-
-# expect_file <case> <path> <inode or -> <owner:group> <mode>
-expect_file() {
-    local have
-    have=$(stat -c '%i %u:%g %a' "$WORK/$2")
-    local inode=${have%% *}
-    [ "$3" = - ] || [ "$inode" = "$3" ] || fail "$1: $2 is another file now (inode $inode, was $3)"
-    [ "${have#* }" = "$4 $5" ] || fail "$1: $2 is ${have#* }, expected $4 $5"
-}
-
 # old <path> <owner> <mode>: an old file of 16 bytes there.
 old() {
     printf 'old contents....' >"$WORK/$1"
@@ -63,50 +44,55 @@ old() {
     chmod "$3" "$WORK/$1"
 }
 
+# saves <case> <path> <owner> <mode> <in-place|replaced>: an old file of
+# that owner and mode at path, saved over by the user. It then holds the
+# image, keeps its owner and mode and, written in place, its inode; nothing
+# else in the folder changed.
+saves() {
+    old "$2" "$3" "$4"
+    local inode=-
+    [ "$5" = in-place ] && inode=$(stat -c %i "$WORK/$2")
+    save_as_user "$1" "$2"
+    grep -aq 'Error' "$OUT" && fail "$1: unexpected error: $(grep -ao "? '.*" "$OUT" | head -1)"
+    cmp -s "$WORK/$2" "$IMAGE" || fail "$1: $2 is not the image"
+    local have
+    have=$(stat -c '%i %u:%g %a' "$WORK/$2")
+    local now=${have%% *}
+    [ "$inode" = - ] || [ "$now" = "$inode" ] || fail "$1: $2 is another file now (inode $now, was $inode)"
+    [ "${have#* }" = "$3 $4" ] || fail "$1: $2 is ${have#* }, expected $3 $4"
+    unchanged_except "$1" "$2"
+}
+
+# refuses <case> <path>: the user's save to path gives an Open Error and
+# changes nothing in the folder.
+refuses() {
+    save_as_user "$1" "$2"
+    grep -aqF "$2"$'\n\a'"? '$2' Open Error"$'\n'"$EDIT_MENU" "$OUT" ||
+        fail "$1: no Open Error for $2"
+    unchanged_except "$1" -
+}
+
 # A folder the user cannot write, with a file the user may write: written
 # in place; a new name there cannot be made.
 mkdir "$WORK/locked"
 chmod 755 "$WORK/locked"
-old locked/rom.bin $USER_ID:$USER_ID 644
-inode=$(stat -c %i "$WORK/locked/rom.bin")
-save_as_user locked_folder locked/rom.bin
-expect_saved locked_folder locked/rom.bin
-expect_file locked_folder locked/rom.bin "$inode" $USER_ID:$USER_ID 644
-unchanged_except locked_folder locked/rom.bin
-save_as_user locked_folder_new locked/new.bin
-expect_refused locked_folder_new locked/new.bin
-unchanged_except locked_folder_new -
+saves locked_folder locked/rom.bin $USER_ID:$USER_ID 644 in-place
+refuses locked_folder_new locked/new.bin
 
 # A sticky folder as /tmp is: another owner's writable file is written in
 # place and keeps its owner; the user's own file is replaced as usual.
 mkdir "$WORK/sticky"
 chmod 1777 "$WORK/sticky"
-old sticky/theirs.bin $OTHER_ID:$OTHER_ID 666
-inode=$(stat -c %i "$WORK/sticky/theirs.bin")
-save_as_user sticky_theirs sticky/theirs.bin
-expect_saved sticky_theirs sticky/theirs.bin
-expect_file sticky_theirs sticky/theirs.bin "$inode" $OTHER_ID:$OTHER_ID 666
-unchanged_except sticky_theirs sticky/theirs.bin
-old sticky/mine.bin $USER_ID:$USER_ID 640
-save_as_user sticky_mine sticky/mine.bin
-expect_saved sticky_mine sticky/mine.bin
-expect_file sticky_mine sticky/mine.bin - $USER_ID:$USER_ID 640
-unchanged_except sticky_mine sticky/mine.bin
+saves sticky_theirs sticky/theirs.bin $OTHER_ID:$OTHER_ID 666 in-place
+saves sticky_mine sticky/mine.bin $USER_ID:$USER_ID 640 replaced
 
 # The user's own folder: another owner's writable file cannot be given back
 # to its owner, so it is written in place; a file the user may not write is
 # refused and left alone.
 mkdir "$WORK/home"
 chown $USER_ID:$USER_ID "$WORK/home"
-old home/theirs.bin $OTHER_ID:$OTHER_ID 666
-inode=$(stat -c %i "$WORK/home/theirs.bin")
-save_as_user home_theirs home/theirs.bin
-expect_saved home_theirs home/theirs.bin
-expect_file home_theirs home/theirs.bin "$inode" $OTHER_ID:$OTHER_ID 666
-unchanged_except home_theirs home/theirs.bin
+saves home_theirs home/theirs.bin $OTHER_ID:$OTHER_ID 666 in-place
 old home/read-only.bin $USER_ID:$USER_ID 444
-save_as_user home_read_only home/read-only.bin
-expect_refused home_read_only home/read-only.bin
-unchanged_except home_read_only -
+refuses home_read_only home/read-only.bin
 
 summary "permission"

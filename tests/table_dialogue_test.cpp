@@ -3,9 +3,12 @@
 // prompts, defaults, refusals and effect on the next listing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "dialogue_steps.h"
 #include "run_program.h"
 #include "sample_image.h"
 
@@ -58,19 +61,57 @@ std::string zero_rows(int first, int last) {
     return rows;
 }
 
-// One listing chosen with key, shown with rows, back at the listing menu.
-std::string listing(const std::string& key, const std::string& rows) {
-    return key + HEADING + rows + "\n" + LIST_MENU;
+// D, then a listing chosen with key and shown with rows, and Esc: back at
+// the edit menu.
+Steps listed(const std::string& key, const std::string& rows) {
+    return {key, key + HEADING + rows + "\n" + LIST_MENU};
+}
+const Steps LIST_CHOICE = {"D", "D" + LIST_MENU};
+Steps display(const std::string& key, const std::string& rows) {
+    return LIST_CHOICE + listed(key, rows) + Steps{"\x1b", ""} + AT_EDIT_MENU;
 }
 
-const std::string TYPE1_SHOWN =
-    "\n  * Type  1: Cylinder 306, Head 4, Pre-comp 128,"
-    "\n             ECC 11, CtrlByte 0, LandZone 305, Sect/Cyl 17" +
-    DASHES;
-const std::string TYPE1_KEPT =
-    "\n    Cylinder [306] = \n    Head [4] = \n    Pre-comp [128] = \n    ECC [11] = "
-    "\n    CtrlByte [0] = \n    LandZone [305] = \n    Sect/Cyl [17] = ";
-const std::string SEVEN_ENTERS = "\r\r\r\r\r\r\r";
+// A record's values as its fields show them: cylinders, heads, precomp,
+// ECC, control byte, landing zone, sectors.
+using Record = std::array<const char*, 7>;
+const char* const FIELD_NAMES[7] = {"Cylinder", "Head",     "Pre-comp", "ECC",
+                                    "CtrlByte", "LandZone", "Sect/Cyl"};
+const Record TYPE1 = {"306", "4", "128", "11", "0", "305", "17"};
+const Record TYPE2 = {"615", "4", "300", "11", "0", "615", "17"};
+const Record TYPE50 = {"1000", "9", "300", "11", "0", "1000", "17"};
+
+// A number typed at the type prompt and ended with end; what follows it.
+Steps type_number(const std::string& typed, const std::string& after,
+                  const std::string& end = "\r") {
+    return {typed + end, TYPE_PROMPT + typed + after};
+}
+// The record of type as the editor shows it before its fields.
+std::string shown(int type, const Record& r) {
+    return std::string("\n  * Type ") + (type < 10 ? " " : "") + std::to_string(type) +
+           ": Cylinder " + r[0] + ", Head " + r[1] + ", Pre-comp " + r[2] + ",\n             ECC " +
+           r[3] + ", CtrlByte " + r[4] + ", LandZone " + r[5] + ", Sect/Cyl " + r[6] + DASHES;
+}
+// E and the type number typed, its record shown.
+Steps edit(int type, const Record& r) {
+    return Steps{"E", "E"} + type_number(std::to_string(type), shown(type, r));
+}
+// Field i with its default from r, typed and ended with end.
+Steps field(const Record& r, int i, const std::string& typed, const std::string& end = "\r") {
+    return {typed + end, "\n    " + std::string(FIELD_NAMES[i]) + " [" + r[i] + "] = " + typed};
+}
+// The fields from first on, each typed as given and ended with Enter.
+Steps fields(const Record& r, const std::vector<std::string>& typed, int first = 0) {
+    Steps steps;
+    for (size_t k = 0; k < typed.size(); ++k)
+        steps = steps + field(r, first + static_cast<int>(k), typed[k]);
+    return steps;
+}
+Steps keep_all(const Record& r) { return fields(r, {"", "", "", "", "", "", ""}); }
+
+const Steps REFUSED_00 = {"", ILLEGAL_00};
+const Steps REFUSED_FFC0 = {"", ILLEGAL_FFC0};
+// The closing question after the last field, answered n: at the edit menu.
+const Steps NO_MORE = Steps{"n", DASHES + MORE + "n"} + AT_EDIT_MENU;
 
 // The fixture image table.bin: the sample with three more types.
 //   48: 10000 cylinders, precomp FFFFh, ECC 5, landing 10001
@@ -86,10 +127,6 @@ const std::string FIXTURE_ROWS_48_50 =
     "\n\t 48  10000  15    -1    005   8  10001  17"
     "\n\t 49  -25536  -56   -32768  -01 -64  32767 -128"
     "\n\t 50  1000  9     300   011   0  1000  17";
-const std::string TYPE50_SHOWN =
-    "\n  * Type 50: Cylinder 1000, Head 9, Pre-comp 300,"
-    "\n             ECC 11, CtrlByte 0, LandZone 1000, Sect/Cyl 17" +
-    DASHES;
 
 void write_fixture(const std::string& path) {
     std::vector<uint8_t> image(SAMPLE_IMAGE_SPAN);
@@ -103,94 +140,58 @@ void write_fixture(const std::string& path) {
     write_sample_file(path, 0, image.data(), PART_WHOLE);
 }
 
-// Keys after a good load of file; the output between the edit menu shown
-// after the load and the one the keys end at. Every case then leaves with
-// three Esc.
+// The steps after a good load of file, back at the edit menu; every case
+// then leaves with three Esc.
 struct TableCase {
     const char* name;
     const char* file;
-    std::string keys;
-    std::string output;
+    Steps steps;
 };
 
 const TableCase TABLE_CASES[] = {
-    {"ListTypes1To16", "sample64.bin", "D1\x1b",
-     "D" + LIST_MENU + listing("1", TYPE1_ROW + SAMPLE_ROWS_2_16)},
-    {"ListTypes17To32", "sample64.bin", "D2\x1b",
-     "D" + LIST_MENU + listing("2", SAMPLE_ROWS_17_23 + zero_rows(24, 32))},
-    {"ListTypes33To47HasFifteenRows", "sample64.bin", "D3\x1b",
-     "D" + LIST_MENU + listing("3", zero_rows(33, 47))},
-    {"ListTypes48To63HasSixteenRows", "sample64.bin", "D4\x1b",
-     "D" + LIST_MENU + listing("4", zero_rows(48, 63))},
-    {"ListAsOftenAsWantedUntilEnter", "sample64.bin", "d3x4\r",
-     "d" + LIST_MENU + listing("3", zero_rows(33, 47)) + LIST_MENU +
-         listing("4", zero_rows(48, 63))},
-    {"ThirtyTwoKImageHasTheSameTable", "sample32.bin", "D1\x1b",
-     "D" + LIST_MENU + listing("1", TYPE1_ROW + SAMPLE_ROWS_2_16)},
-    {"WideAndNegativeValuesInTheRow", "table.bin", "D4\x1b",
-     "D" + LIST_MENU + listing("4", FIXTURE_ROWS_48_50 + zero_rows(51, 63))},
-    {"EnterKeepsEveryField", "sample64.bin", "E1\r" + SEVEN_ENTERS + "nD1\x1b",
-     "E" + TYPE_PROMPT + "1" + TYPE1_SHOWN + TYPE1_KEPT + DASHES + MORE + "n" + EDIT_MENU + "D" + LIST_MENU +
-         listing("1", TYPE1_ROW + SAMPLE_ROWS_2_16)},
+    {"ListTypes1To16", "sample64.bin", display("1", TYPE1_ROW + SAMPLE_ROWS_2_16)},
+    {"ListTypes17To32", "sample64.bin", display("2", SAMPLE_ROWS_17_23 + zero_rows(24, 32))},
+    {"ListTypes33To47HasFifteenRows", "sample64.bin", display("3", zero_rows(33, 47))},
+    {"ListTypes48To63HasSixteenRows", "sample64.bin", display("4", zero_rows(48, 63))},
+    {"ListAsOftenAsWantedUntilEnter", "sample64.bin",
+     Steps{"d", "d" + LIST_MENU} + listed("3", zero_rows(33, 47)) + Steps{"x", LIST_MENU} +
+         listed("4", zero_rows(48, 63)) + Steps{"\r", ""} + AT_EDIT_MENU},
+    {"ThirtyTwoKImageHasTheSameTable", "sample32.bin", display("1", TYPE1_ROW + SAMPLE_ROWS_2_16)},
+    {"WideAndNegativeValuesInTheRow", "table.bin",
+     display("4", FIXTURE_ROWS_48_50 + zero_rows(51, 63))},
+    {"EnterKeepsEveryField", "sample64.bin",
+     edit(1, TYPE1) + keep_all(TYPE1) + NO_MORE + display("1", TYPE1_ROW + SAMPLE_ROWS_2_16)},
     {"EditShowsInTheNextListing", "sample64.bin",
-     "E1\r615\r6\r65535\r300\r8\r-2\r26\rnD1\x1b",
-     "E" + TYPE_PROMPT + "1" + TYPE1_SHOWN +
-         "\n    Cylinder [306] = 615\n    Head [4] = 6\n    Pre-comp [128] = 65535"
-         "\n    ECC [11] = 300\n    CtrlByte [0] = 8\n    LandZone [305] = -2"
-         "\n    Sect/Cyl [17] = 26" +
-         DASHES + MORE + "n" + EDIT_MENU + "D" + LIST_MENU +
+     edit(1, TYPE1) + fields(TYPE1, {"615", "6", "65535", "300", "8", "-2", "26"}) + NO_MORE +
          // 65535 reads as -1 and ECC 300 keeps its low 8 bits, 44.
-         listing("1", "\n\t  1  615   6     -1    044   8  -2    26" + SAMPLE_ROWS_2_16)},
+         display("1", "\n\t  1  615   6     -1    044   8  -2    26" + SAMPLE_ROWS_2_16)},
     {"TypeNumberAskedUntilInRange", "sample64.bin",
-     "E0\r64\r\r-\rx65537\r" + SEVEN_ENTERS + "n",
-     "E" + TYPE_PROMPT + "0" + INVALID + TYPE_PROMPT + "64" + INVALID + TYPE_PROMPT + INVALID +
-         TYPE_PROMPT + "-" + INVALID + TYPE_PROMPT + INVALID + TYPE_PROMPT + "65537" +
-         TYPE1_SHOWN + TYPE1_KEPT + DASHES + MORE + "n"},
-    {"NineHeadsNeedBitThree", "sample64.bin", "E1\r\r9\r\r\r\r0\r192\r8\r\r\rnD1\x1b",
-     "E" + TYPE_PROMPT + "1" + TYPE1_SHOWN +
-         "\n    Cylinder [306] = \n    Head [4] = 9\n    Pre-comp [128] = \n    ECC [11] = "
-         "\n    CtrlByte [0] = " +
-         ILLEGAL_00 + "\n    CtrlByte [0] = 0" + ILLEGAL_00 + "\n    CtrlByte [0] = 192" +
-         ILLEGAL_FFC0 + "\n    CtrlByte [0] = 8\n    LandZone [305] = \n    Sect/Cyl [17] = " +
-         DASHES + MORE + "n" + EDIT_MENU + "D" + LIST_MENU +
-         listing("1", "\n\t  1  306   9     128   011   8  305   17" + SAMPLE_ROWS_2_16)},
-    {"EightHeadsTakeControlByteZero", "sample64.bin", "E1\r\r8\r\r\r0\r\r\rn",
-     "E" + TYPE_PROMPT + "1" + TYPE1_SHOWN +
-         "\n    Cylinder [306] = \n    Head [4] = 8\n    Pre-comp [128] = \n    ECC [11] = "
-         "\n    CtrlByte [0] = 0\n    LandZone [305] = \n    Sect/Cyl [17] = " +
-         DASHES + MORE + "n"},
-    {"TwoHundredHeadsCountAsNegative", "sample64.bin", "E1\r\r200\r\r\r0\r\r\rnD1\x1b",
-     "E" + TYPE_PROMPT + "1" + TYPE1_SHOWN +
-         "\n    Cylinder [306] = \n    Head [4] = 200\n    Pre-comp [128] = \n    ECC [11] = "
-         "\n    CtrlByte [0] = 0\n    LandZone [305] = \n    Sect/Cyl [17] = " +
-         DASHES + MORE + "n" + EDIT_MENU + "D" + LIST_MENU +
-         listing("1", "\n\t  1  306   -56   128   011   0  305   17" + SAMPLE_ROWS_2_16)},
-    {"StoredNineHeadsRefuseTheKeptControlByte", "table.bin", "E50\r\r\r\r\r\r\r24\r\r\rn",
-     "E" + TYPE_PROMPT + "50" + TYPE50_SHOWN +
-         "\n    Cylinder [1000] = \n    Head [9] = \n    Pre-comp [300] = \n    ECC [11] = "
-         "\n    CtrlByte [0] = " +
-         ILLEGAL_00 + "\n    CtrlByte [0] = " + ILLEGAL_00 + "\n    CtrlByte [0] = 24" +
-         "\n    LandZone [1000] = \n    Sect/Cyl [17] = " + DASHES + MORE + "n"},
+     Steps{"E", "E"} + type_number("0", INVALID) + type_number("64", INVALID) +
+         type_number("", INVALID) + type_number("-", INVALID) + type_number("", INVALID, "x") +
+         type_number("65537", shown(1, TYPE1)) + keep_all(TYPE1) + NO_MORE},
+    {"NineHeadsNeedBitThree", "sample64.bin",
+     edit(1, TYPE1) + fields(TYPE1, {"", "9", "", "", ""}) + REFUSED_00 + field(TYPE1, 4, "0") +
+         REFUSED_00 + field(TYPE1, 4, "192") + REFUSED_FFC0 + fields(TYPE1, {"8", "", ""}, 4) +
+         NO_MORE + display("1", "\n\t  1  306   9     128   011   8  305   17" + SAMPLE_ROWS_2_16)},
+    {"EightHeadsTakeControlByteZero", "sample64.bin",
+     edit(1, TYPE1) + fields(TYPE1, {"", "8", "", "", "0", "", ""}) + NO_MORE},
+    {"TwoHundredHeadsCountAsNegative", "sample64.bin",
+     edit(1, TYPE1) + fields(TYPE1, {"", "200", "", "", "0", "", ""}) + NO_MORE +
+         display("1", "\n\t  1  306   -56   128   011   0  305   17" + SAMPLE_ROWS_2_16)},
+    {"StoredNineHeadsRefuseTheKeptControlByte", "table.bin",
+     edit(50, TYPE50) + fields(TYPE50, {"", "", "", "", ""}) + REFUSED_00 +
+         field(TYPE50, 4, "") + REFUSED_00 + fields(TYPE50, {"24", "", ""}, 4) + NO_MORE},
     {"CursorKeyEndsTwoFields", "sample64.bin",
      // Up arrow (00h 48h) in the cylinder field ends it and, as H, the head field.
-     "E1\r" + std::string("\0H", 2) + "7\r\r\r\r\rnD1\x1b",
-     "E" + TYPE_PROMPT + "1" + TYPE1_SHOWN +
-         "\n    Cylinder [306] = \n    Head [4] = \n    Pre-comp [128] = 7\n    ECC [11] = "
-         "\n    CtrlByte [0] = \n    LandZone [305] = \n    Sect/Cyl [17] = " +
-         DASHES + MORE + "n" + EDIT_MENU + "D" + LIST_MENU +
-         listing("1", "\n\t  1  306   4     7     011   0  305   17" + SAMPLE_ROWS_2_16)},
+     edit(1, TYPE1) + field(TYPE1, 0, "", std::string("\0", 1)) + field(TYPE1, 1, "", "H") +
+         fields(TYPE1, {"7", "", "", "", ""}, 2) + NO_MORE +
+         display("1", "\n\t  1  306   4     7     011   0  305   17" + SAMPLE_ROWS_2_16)},
     {"ClosingQuestionTakesOnlyItsKeys", "sample64.bin",
-     "E1\r" + SEVEN_ENTERS + "\x1bxy2\r" + SEVEN_ENTERS + "N",
-     "E" + TYPE_PROMPT + "1" + TYPE1_SHOWN + TYPE1_KEPT + DASHES + MORE + MORE + MORE + "y" +
-         TYPE_PROMPT + "2" +
-         "\n  * Type  2: Cylinder 615, Head 4, Pre-comp 300,"
-         "\n             ECC 11, CtrlByte 0, LandZone 615, Sect/Cyl 17" +
-         DASHES +
-         "\n    Cylinder [615] = \n    Head [4] = \n    Pre-comp [300] = \n    ECC [11] = "
-         "\n    CtrlByte [0] = \n    LandZone [615] = \n    Sect/Cyl [17] = " +
-         DASHES + MORE + "N"},
-    {"EnterAtClosingQuestionReturns", "sample64.bin", "E1\r" + SEVEN_ENTERS + "\r",
-     "E" + TYPE_PROMPT + "1" + TYPE1_SHOWN + TYPE1_KEPT + DASHES + MORE},
+     edit(1, TYPE1) + keep_all(TYPE1) + Steps{"\x1bxy", DASHES + MORE + MORE + MORE + "y"} +
+         type_number("2", shown(2, TYPE2)) + keep_all(TYPE2) +
+         Steps{"N", DASHES + MORE + "N"} + AT_EDIT_MENU},
+    {"EnterAtClosingQuestionReturns", "sample64.bin",
+     edit(1, TYPE1) + keep_all(TYPE1) + Steps{"\r", DASHES + MORE} + AT_EDIT_MENU},
 };
 
 void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
@@ -203,20 +204,16 @@ protected:
     }
 };
 
-std::string loaded(const std::string& file) {
-    bool small = file.find("32") != std::string::npos;
-    return SIZE_MENU + (small ? "1" : "2") + SOURCE_MENU + "F" + SPLIT_QUESTION + "N" +
-           (small ? "\n    Enter ROM Image (32KB) Filename: "
-                  : "\n    Enter ROM Image (64KB) Filename: ") +
-           file + EDIT_MENU;
+// A whole image file loaded at the start: at the edit menu.
+Steps loaded(const std::string& file) {
+    return start_with(file.find("32") != std::string::npos ? 32 : 64, file);
 }
 
 TEST_P(TableDialogue, OutputIsExact) {
     const TableCase& c = GetParam();
-    std::string file = c.file;
-    std::string size = file.find("32") != std::string::npos ? "1" : "2";
-    RunResult r = run_drivetab(size + "FN" + file + "\r" + c.keys + "\x1b\x1b\x1b", dir_);
-    EXPECT_EQ(r.output, BANNER + loaded(file) + c.output + EDIT_MENU + SOURCE_MENU + SIZE_MENU);
+    Steps session = loaded(c.file) + c.steps + QUIT_FROM_EDIT;
+    RunResult r = run_drivetab(session.keys, dir_);
+    EXPECT_EQ(r.output, BANNER + session.output);
     EXPECT_EQ(r.status, 0);
 }
 
@@ -224,9 +221,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, TableDialogue, ::testing::ValuesIn(TABLE_CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 
 TEST_F(TableDialogue, CtrlCInAFieldEndsTheProgram) {
-    RunResult r = run_drivetab("2FNsample64.bin\rE1\r5\r\x03", dir_);
-    EXPECT_EQ(r.output, BANNER + loaded("sample64.bin") + "E" + TYPE_PROMPT + "1" + TYPE1_SHOWN +
-                            "\n    Cylinder [306] = 5\n    Head [4] = ^C\n");
+    Steps session = loaded("sample64.bin") + edit(1, TYPE1) + field(TYPE1, 0, "5") +
+                    field(TYPE1, 1, "", "\x03") + Steps{"", "^C\n"};
+    RunResult r = run_drivetab(session.keys, dir_);
+    EXPECT_EQ(r.output, BANNER + session.output);
     EXPECT_EQ(r.status, 255);
 }
 

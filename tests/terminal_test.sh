@@ -291,9 +291,9 @@ begin ctrl_c && {
 # --- Signals from outside, one in the middle of typing a name: the
 # terminal is put back and the status tells the signal. A crash signal in a
 # sanitizer build is the sanitizer's to report, and it exits with 1.
-for entry in TERM:143 HUP:129 INT:130 QUIT:131 ABRT:134 SEGV:139; do
-    signal=${entry%%:*}
-    expected=${entry##*:}
+for pair in TERM:143 HUP:129 INT:130 QUIT:131 ABRT:134 SEGV:139; do
+    signal=${pair%%:*}
+    expected=${pair##*:}
     begin "signal_$signal" && {
         open_name_prompt && {
             type_text "ab"

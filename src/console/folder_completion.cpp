@@ -12,22 +12,22 @@
 namespace {
 
 // A symbolic link to a folder is offered as a folder, as a shell does.
-bool is_folder(int dir_fd, const dirent* entry) {
-    if (entry->d_type == DT_DIR) return true;
-    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return false;
+bool is_folder(int dir_fd, const dirent* d) {
+    if (d->d_type == DT_DIR) return true;
+    if (d->d_type != DT_LNK && d->d_type != DT_UNKNOWN) return false;
     struct stat st {};
-    return ::fstatat(dir_fd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    return ::fstatat(dir_fd, d->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
-// One entry as read: its name's place in the block of names, which may
+// One name as read: its place in the block of names, which may
 // still move as it grows.
-struct Listed {
+struct NamePlace {
     size_t name;
     bool folder;
 };
 
-struct Listing {
-    Listed* listed;
+struct FolderRead {
+    NamePlace* places;
     int count;
     int room;
     char* names;
@@ -35,13 +35,13 @@ struct Listing {
     size_t names_room;
 };
 
-// Makes room for one more entry and its name of name_length bytes.
-int grow(Listing* l, size_t name_length) {
+// Makes room for one more name of name_length bytes.
+int grow(FolderRead* l, size_t name_length) {
     if (l->count == l->room) {
         int room = l->room * 2 + 16;
-        void* more = std::realloc(l->listed, static_cast<size_t>(room) * sizeof(Listed));
+        void* more = std::realloc(l->places, static_cast<size_t>(room) * sizeof(NamePlace));
         if (more == nullptr) return 1;
-        l->listed = static_cast<Listed*>(more);
+        l->places = static_cast<NamePlace*>(more);
         l->room = room;
     }
     if (l->used + name_length + 1 > l->names_room) {
@@ -54,35 +54,35 @@ int grow(Listing* l, size_t name_length) {
     return 0;
 }
 
-int read_folder(const char* folder, Listing* l) {
+int read_folder(const char* folder, FolderRead* l) {
     DIR* dir = ::opendir(folder[0] == '\0' ? "." : folder);
     if (dir == nullptr) return 1;
     int status = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        size_t length = std::strlen(entry->d_name);
+    while (const dirent* d = ::readdir(dir)) {
+        size_t length = std::strlen(d->d_name);
         if (grow(l, length) != 0) {
             status = 1;
             break;
         }
-        std::memcpy(l->names + l->used, entry->d_name, length + 1);
-        l->listed[l->count++] = Listed{l->used, is_folder(::dirfd(dir), entry)};
+        std::memcpy(l->names + l->used, d->d_name, length + 1);
+        l->places[l->count++] = NamePlace{l->used, is_folder(::dirfd(dir), d)};
         l->used += length + 1;
     }
     ::closedir(dir);
     return status;
 }
 
-// The entries as the matcher takes them, their names now in place.
-int take_entries(Listing* l, FolderMatches* found) {
+// The names as the matcher takes them, now in place.
+int take_names(FolderRead* l, FolderMatches* found) {
     size_t count = static_cast<size_t>(l->count);
-    found->entries = static_cast<NameEntry*>(std::malloc(count * sizeof(NameEntry)));
-    found->matches = static_cast<NameEntry*>(std::malloc(count * sizeof(NameEntry)));
+    found->listing = static_cast<ListedName*>(std::malloc(count * sizeof(ListedName)));
+    found->matches = static_cast<ListedName*>(std::malloc(count * sizeof(ListedName)));
     found->names = l->names;
     l->names = nullptr;
-    if (found->entries == nullptr || found->matches == nullptr) return 1;
+    if (found->listing == nullptr || found->matches == nullptr) return 1;
     for (size_t i = 0; i < count; ++i)
-        found->entries[i] = NameEntry{found->names + l->listed[i].name, l->listed[i].folder};
-    found->entry_count = l->count;
+        found->listing[i] = ListedName{found->names + l->places[i].name, l->places[i].folder};
+    found->listing_count = l->count;
     return 0;
 }
 
@@ -96,17 +96,17 @@ void match_in_folder(const char* typed, size_t length, FolderMatches* found) {
     std::memcpy(folder, typed, folder_length);
     folder[folder_length] = '\0';
     char path[PATH_MAX];
-    Listing listing{};
-    if (expand_home(folder, path, sizeof path) == 0 && read_folder(path, &listing) == 0 &&
-        listing.count > 0 && take_entries(&listing, found) == 0)
+    FolderRead read{};
+    if (expand_home(folder, path, sizeof path) == 0 && read_folder(path, &read) == 0 &&
+        read.count > 0 && take_names(&read, found) == 0)
         found->count =
-            find_matches(typed, length, found->entries, found->entry_count, found->matches);
-    std::free(listing.listed);
-    std::free(listing.names);
+            find_matches(typed, length, found->listing, found->listing_count, found->matches);
+    std::free(read.places);
+    std::free(read.names);
 }
 
 void folder_matches_free(FolderMatches* found) {
-    std::free(found->entries);
+    std::free(found->listing);
     std::free(found->names);
     std::free(found->matches);
     *found = FolderMatches{};

@@ -9,8 +9,8 @@ namespace {
 
 // The environment's HOME is not used: the program reads no environment.
 const char* password_home(const char* user) {
-    const passwd* entry = user[0] == '\0' ? ::getpwuid(::getuid()) : ::getpwnam(user);
-    return entry != nullptr ? entry->pw_dir : nullptr;
+    const passwd* account = user[0] == '\0' ? ::getpwuid(::getuid()) : ::getpwnam(user);
+    return account != nullptr ? account->pw_dir : nullptr;
 }
 
 int copy_name(const char* name, char* path, size_t path_size) {

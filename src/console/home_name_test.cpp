@@ -9,6 +9,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "prerequisites.h"
+
 namespace {
 
 const char* fake_home(const char* user) {
@@ -68,11 +70,7 @@ std::string getent_home(const std::string& user) {
 TEST(ExpandHome, PasswordDatabaseNotEnvironment) {
     std::string mine = getent_home(std::to_string(getuid()));
     std::string root = getent_home("root");
-    if (mine.empty() || root.empty()) {
-        const char* ci = std::getenv("CI");
-        if (ci != nullptr && std::strcmp(ci, "true") == 0) FAIL() << "getent gives no home folder";
-        GTEST_SKIP() << "getent gives no home folder";
-    }
+    if (mine.empty() || root.empty()) SKIP_OR_FAIL_IN_CI("getent gives no home folder");
     const char* old_home = std::getenv("HOME");
     std::string saved = old_home != nullptr ? old_home : "";
     ::setenv("HOME", "/nonexistent-home-from-environment", 1);

@@ -8,15 +8,15 @@
 
 namespace {
 
-int columns_of(const NameEntry* entry) {
-    const char* name = entry->name;
+int columns_of(const ListedName* listed) {
+    const char* name = listed->name;
     int width = utf8_text_width(reinterpret_cast<const uint8_t*>(name), std::strlen(name));
-    return entry->folder ? width + 1 : width;
+    return listed->folder ? width + 1 : width;
 }
 
 int by_name(const void* a, const void* b) {
-    return std::strcmp(static_cast<const NameEntry*>(a)->name,
-                       static_cast<const NameEntry*>(b)->name);
+    return std::strcmp(static_cast<const ListedName*>(a)->name,
+                       static_cast<const ListedName*>(b)->name);
 }
 
 }  // namespace
@@ -27,23 +27,23 @@ size_t completion_part_start(const char* typed, size_t length) {
     return start;
 }
 
-int find_matches(const char* typed, size_t length, const NameEntry* entries, int count,
-                 NameEntry* matches) {
+int find_matches(const char* typed, size_t length, const ListedName* listing, int count,
+                 ListedName* matches) {
     const char* part = typed + completion_part_start(typed, length);
     size_t part_length = static_cast<size_t>(typed + length - part);
     bool hidden_too = part_length > 0 && part[0] == '.';
     int found = 0;
     for (int i = 0; i < count; ++i) {
-        const char* name = entries[i].name;
+        const char* name = listing[i].name;
         if (name[0] == '\0' || (name[0] == '.' && !hidden_too)) continue;
         if (std::strncmp(name, part, part_length) == 0)
-            matches[found++] = entries[i];
+            matches[found++] = listing[i];
     }
     std::qsort(matches, static_cast<size_t>(found), sizeof matches[0], by_name);
     return found;
 }
 
-size_t completion_addition(const char* typed, size_t length, const NameEntry* matches,
+size_t completion_addition(const char* typed, size_t length, const ListedName* matches,
                            int count, char* added) {
     if (count == 0) return 0;
     size_t part_length = length - completion_part_start(typed, length);
@@ -60,7 +60,7 @@ size_t completion_addition(const char* typed, size_t length, const NameEntry* ma
     return n;
 }
 
-void completion_columns(const NameEntry* matches, int count, int width,
+void completion_columns(const ListedName* matches, int count, int width,
                         void (*write)(const char* text, size_t length)) {
     if (count == 0) return;
     int widest = 0;
@@ -79,7 +79,7 @@ void completion_columns(const NameEntry* matches, int count, int width,
         for (int c = 0; c < per_row; ++c) {
             int index = r + c * row_count;
             if (index >= count) break;
-            const NameEntry* m = &matches[index];
+            const ListedName* m = &matches[index];
             write(m->name, std::strlen(m->name));
             if (m->folder) write("/", 1);
             if (c + 1 == per_row) continue;

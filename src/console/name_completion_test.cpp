@@ -9,7 +9,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const std::vector<NameEntry> FOLDER = {
+const std::vector<ListedName> FOLDER = {
     {".", true},           {"..", true},          {".profile", false},  {"sample64.bin", false},
     {"sample64.even", false}, {"sample32.bin", false}, {"roms", true},    {"readme", false},
     {"my bios.bin", false},   {"b\xC3\xAFos.bin", false}, {"b\xC3\x8Fos.bin", false},
@@ -46,13 +46,13 @@ const Case COMPLETION_CASES[] = {
 class Completion : public ::testing::TestWithParam<Case> {};
 
 // A match as the list shows it: a folder with its '/'.
-std::string shown(const NameEntry* entry) {
+std::string shown(const ListedName* entry) {
     return std::string(entry->name) + (entry->folder ? "/" : "");
 }
 
 TEST_P(Completion, CompletedNameAndMatches) {
     const Case& c = GetParam();
-    std::vector<NameEntry> matches(FOLDER.size());
+    std::vector<ListedName> matches(FOLDER.size());
     int count = find_matches(c.typed.data(), c.typed.size(), FOLDER.data(),
                              static_cast<int>(FOLDER.size()), matches.data());
     char added[COMPLETION_ADDED_ROOM];
@@ -104,12 +104,12 @@ TEST_P(Columns, RowsAsBashListsThem) {
     const LayoutCase& c = GetParam();
     // Matches given with a trailing '/' stand for folders.
     std::vector<std::string> names;
-    std::vector<NameEntry> entries;
+    std::vector<ListedName> entries;
     for (const std::string& m : c.matches) names.push_back(m);
     for (std::string& m : names) {
         bool folder = !m.empty() && m.back() == '/';
         if (folder) m.pop_back();
-        entries.push_back(NameEntry{m.c_str(), folder});
+        entries.push_back(ListedName{m.c_str(), folder});
     }
     g_written.clear();
     completion_columns(entries.data(), static_cast<int>(entries.size()), c.width, keep);

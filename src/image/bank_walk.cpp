@@ -31,25 +31,25 @@ Piece piece_at(int first_bank, ImagePart part, int position, int length) {
 // count bytes of one half out of the byte pairs from pairs on: lane 0 of
 // each pair for the even half, lane 1 for the odd. Two vectors of pairs
 // give one vector of the half.
-void take_half(const uint8_t* pairs, ImagePart part, uint8_t* to, size_t count) {
+template <int LANE>
+void take_lane(const uint8_t* pairs, uint8_t* to, size_t count) {
     size_t i = 0;
-    if (part == PART_EVEN) {
-        for (; i + BYTE_VECTOR_SIZE <= count; i += BYTE_VECTOR_SIZE) {
-            ByteVector a = load_bytes(pairs + 2 * i);
-            ByteVector b = load_bytes(pairs + 2 * i + BYTE_VECTOR_SIZE);
-            store_bytes(to + i, __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18,
-                                                        20, 22, 24, 26, 28, 30));
-        }
-    } else {
-        for (; i + BYTE_VECTOR_SIZE <= count; i += BYTE_VECTOR_SIZE) {
-            ByteVector a = load_bytes(pairs + 2 * i);
-            ByteVector b = load_bytes(pairs + 2 * i + BYTE_VECTOR_SIZE);
-            store_bytes(to + i, __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19,
-                                                        21, 23, 25, 27, 29, 31));
-        }
+    for (; i + BYTE_VECTOR_SIZE <= count; i += BYTE_VECTOR_SIZE) {
+        ByteVector a = load_bytes(pairs + 2 * i);
+        ByteVector b = load_bytes(pairs + 2 * i + BYTE_VECTOR_SIZE);
+        store_bytes(to + i, __builtin_shufflevector(a, b, LANE, LANE + 2, LANE + 4, LANE + 6,
+                                                    LANE + 8, LANE + 10, LANE + 12, LANE + 14,
+                                                    LANE + 16, LANE + 18, LANE + 20, LANE + 22,
+                                                    LANE + 24, LANE + 26, LANE + 28, LANE + 30));
     }
-    size_t lane = part == PART_ODD ? 1 : 0;
-    for (; i < count; ++i) to[i] = pairs[2 * i + lane];
+    for (; i < count; ++i) to[i] = pairs[2 * i + LANE];
+}
+
+void take_half(const uint8_t* pairs, ImagePart part, uint8_t* to, size_t count) {
+    if (part == PART_EVEN)
+        take_lane<0>(pairs, to, count);
+    else
+        take_lane<1>(pairs, to, count);
 }
 
 // The reverse: count bytes of one half into lane 0 or 1 of the pairs, the

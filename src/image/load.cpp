@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "console/console.h"
-#include "console/entry.h"
+#include "console/prompt.h"
 #include "console/home_name.h"
 #include "image/bank_walk.h"
 #include "image/checksum.h"

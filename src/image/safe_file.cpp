@@ -11,7 +11,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "console/entry.h"
+#include "console/prompt.h"
 
 namespace {
 
@@ -124,6 +124,15 @@ void remove_temp(SafeFile* file) {
     close_fd(&file->fd);
     (void)::unlinkat(file->dir_fd, file->temp, 0);
     file->temp[0] = '\0';
+}
+
+// The replacement given up: the old file is written through its own fd.
+void write_in_place(SafeFile* file) {
+    remove_temp(file);
+    close_fd(&file->dir_fd);
+    file->fd = file->target_fd;
+    file->target_fd = -1;
+    file->direct = true;
 }
 
 // Extended attributes a new file would not carry: ACLs, user and trusted
@@ -264,12 +273,7 @@ int safe_file_open(SafeFile* file, const char* name) {
         return 1;
     }
     file->old_size = info.st_size;
-    if (prepare_replacement(file, name, info) == 0) return 0;
-    remove_temp(file);
-    close_fd(&file->dir_fd);
-    file->fd = file->target_fd;
-    file->target_fd = -1;
-    file->direct = true;
+    if (prepare_replacement(file, name, info) != 0) write_in_place(file);
     return 0;
 }
 
@@ -287,11 +291,7 @@ int safe_file_reserve(SafeFile* file, size_t length) {
         // No room for a second copy: the old file is written in place if
         // there is one.
         if (file->target_fd < 0) return 1;
-        remove_temp(file);
-        close_fd(&file->dir_fd);
-        file->fd = file->target_fd;
-        file->target_fd = -1;
-        file->direct = true;
+        write_in_place(file);
     }
     int result = reserve_space(file->fd, size);
     if (result == 0) return 0;

@@ -18,6 +18,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "prerequisites.h"
 #include "temp_dir.h"
 
 namespace {
@@ -189,11 +190,8 @@ TEST_F(SafeFileTest, WriteErrorOnAFullDevice) {
     }
     ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
     int probe = open(full.c_str(), O_WRONLY);
-    if (probe < 0) {
-        if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true")
-            FAIL() << "a device node in " << dir_ << " cannot be opened (mounted nodev?)";
-        GTEST_SKIP() << "a device node in " << dir_ << " cannot be opened (mounted nodev?)";
-    }
+    if (probe < 0)
+        SKIP_OR_FAIL_IN_CI("a device node in " + dir_ + " cannot be opened (mounted nodev?)");
     close(probe);
     SafeFile f;
     ASSERT_EQ(safe_file_open(&f, full.c_str()), 0);
@@ -236,11 +234,8 @@ TEST_F(SafeFileTest, FilesAReplacementWouldChangeAreWrittenInPlace) {
              ASSERT_EQ(link(file.c_str(), (dir + "/other").c_str()), 0);
          }},
         {"an attribute of its own", [](const std::string& file, const std::string&) {
-             if (setxattr(file.c_str(), "user.origin", "lab", 3, 0) != 0) {
-                 if (std::getenv("CI") != nullptr && std::string(std::getenv("CI")) == "true")
-                     FAIL() << "no user attributes on this file system";
-                 GTEST_SKIP() << "no user attributes on this file system";
-             }
+             if (setxattr(file.c_str(), "user.origin", "lab", 3, 0) != 0)
+                 SKIP_OR_FAIL_IN_CI("no user attributes on this file system");
          }},
     };
     for (const Case& c : cases) {

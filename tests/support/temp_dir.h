@@ -1,5 +1,6 @@
 // Temporary folders for the C++ tests: made fresh for a test and removed
-// afterwards with everything in them.
+// afterwards with everything in them, and their paths as typed from the
+// home folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,10 @@ std::string make_temp_dir();
 
 // Removes dir and everything below it; links are removed, not followed.
 void remove_tree(const std::string& dir);
+
+// The absolute path written from the user's home folder (from the password
+// database) as "~/../../..."; empty when that folder does not exist.
+std::string through_home(const std::string& path);
 
 // A fixture whose tests each run with a fresh folder, dir_.
 template <typename Base = ::testing::Test>

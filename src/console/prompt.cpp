@@ -1,5 +1,5 @@
 // Key rules shared by every menu and field: echo, Ctrl-C, Esc and limits.
-#include "console/entry.h"
+#include "console/prompt.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -46,7 +46,7 @@ int16_t read_number(int16_t default_value) {
         int key = console_read_key();
         bool digit = key >= '0' && key <= '9';
         if (digit || (key == '-' && length == 0)) {
-            if (length >= ENTRY_MAX_CHARS) {
+            if (length >= NUMBER_MAX_CHARS) {
                 console_write("\a");
                 continue;
             }

@@ -12,7 +12,7 @@ constexpr int KEY_ENTER = 0x0D;
 constexpr int KEY_ESC = 0x1B;
 
 // Longest number read_number keeps.
-constexpr int ENTRY_MAX_CHARS = 127;
+constexpr int NUMBER_MAX_CHARS = 127;
 // Longest name read_line keeps: as long as the system allows a path. Its
 // buffer is one more.
 constexpr int LINE_MAX_CHARS = PATH_MAX - 1;

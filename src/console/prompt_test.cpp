@@ -1,18 +1,16 @@
-#include "console/entry.h"
+#include "console/prompt.h"
 
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "console/console.h"
 #include "console/scripted_console.h"
+#include "prerequisites.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -253,29 +251,24 @@ TEST(ReadLine, CharacterThatDoesNotFitIsLost) {
     EXPECT_EQ(o.result, LINE_MAX_CHARS);
 }
 
-// Tab from a terminal, in a scratch folder named by its absolute path.
-class ReadLineTab : public ::testing::Test {
+// Tab from a terminal, in a scratch folder named by its absolute path
+// (dir_, ending in '/').
+class ReadLineTab : public InTempDir<> {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/drivetab_tab_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = std::string(pattern) + "/";
+        InTempDir::SetUp();
+        dir_ += "/";
         for (const char* file : {"sample64.bin", "sample64.even", "sample32.bin", "my bios.bin",
                                  ".hidden", "b\xC3\xAFos.bin"})
             touch(dir_ + file);
         ASSERT_EQ(mkdir((dir_ + "roms").c_str(), 0755), 0);
         touch(dir_ + "roms/bios.bin");
     }
-    void TearDown() override {
-        std::string command = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
     static void touch(const std::string& path) {
         int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
         ASSERT_GE(fd, 0) << path;
         close(fd);
     }
-    std::string dir_;
 };
 
 TEST_F(ReadLineTab, CompletesFromTheFolder) {
@@ -329,14 +322,8 @@ TEST_F(ReadLineTab, ThroughAPipeTabIsIgnored) {
 // "~/" is the home folder from the password database: from there, up to the
 // root and down to the scratch folder.
 TEST_F(ReadLineTab, HomeFolderInTheTypedName) {
-    const passwd* entry = getpwuid(getuid());
-    char home[PATH_MAX];
-    if (entry == nullptr || realpath(entry->pw_dir, home) == nullptr)
-        GTEST_SKIP() << "no home folder for this user";
-    std::string up = "~/";
-    for (const char* p = home; *p != '\0'; ++p)
-        if (*p == '/' && p[1] != '\0') up += "../";
-    std::string typed = up + dir_.substr(1);
+    std::string typed = through_home(dir_);
+    if (typed.empty()) SKIP_OR_FAIL_IN_CI("no home folder for this user");
     Outcome o = run_line(typed + "ro\tbi\t\r", 80);
     EXPECT_EQ(o.line, typed + "roms/bios.bin");
     EXPECT_EQ(o.output, typed + "roms/bios.bin");
@@ -373,7 +360,7 @@ TEST(PromptKey, ExtendedKeyRepromptsThenScanCodeCounts) {
 
 // Ctrl-C in any of the three ends the program with 255 after "^C"; the
 // end of input ends it the same way, without the caret.
-TEST(EntryRoutines, CtrlCAndEndOfInputEndWith255) {
+TEST(PromptRoutines, CtrlCAndEndOfInputEndWith255) {
     struct EndCase {
         const char* routine;
         Outcome (*run)(const std::string& keys);
