@@ -36,8 +36,13 @@ field() { dpkg-deb -f "$DEB" "$1"; }
 [[ $(field Version) == 1.00 ]] || fail "Version is '$(field Version)'"
 [[ -n $(field Depends) ]] || fail "Depends is empty"
 # The C library alone: the C++ runtime, loaded at each start, would cost
-# several times the instructions of a whole session.
-[[ $(field Depends) =~ ^libc6( \(>= [0-9.]+\))?$ ]] || fail "Depends is not libc6 alone: $(field Depends)"
+# several times the instructions of a whole session. A sanitized build
+# brings the sanitizers' runtimes, and with them the C++ one.
+if grep -q '^DRIVETAB_SANITIZE:BOOL=ON$' "$BUILD/CMakeCache.txt"; then
+    echo "sanitized build: dependencies on libc6 alone not checked"
+else
+    [[ $(field Depends) =~ ^libc6( \(>= [0-9.]+\))?$ ]] || fail "Depends is not libc6 alone: $(field Depends)"
+fi
 [[ -n $(field Maintainer) ]] || fail "Maintainer is empty"
 # A one-line synopsis, then a long description of its own.
 description=$(field Description)
