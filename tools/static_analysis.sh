@@ -25,9 +25,8 @@ if (($#)); then
   sources=("$@")
   cppcheck_extra=()
 else
-  if [ ! -f "$build/compile_commands.json" ]; then
-    cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDRIVETAB_TESTS=OFF >/dev/null
-  fi
+  # Configured each run, so files added or removed since are in the list.
+  cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDRIVETAB_TESTS=OFF >/dev/null
   mapfile -t sources < <(git ls-files 'src/*.cpp' 'tools/*.cpp' | grep -v '_test\.cpp$')
   cppcheck_extra=(fuzz/*.cpp)
 fi
