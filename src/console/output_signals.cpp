@@ -11,6 +11,15 @@ void output_signals_ignore() {
     (void)signal(SIGXFSZ, SIG_IGN);
 }
 
+void raise_default(int signal_number) {
+    (void)signal(signal_number, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal_number);
+    (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    (void)raise(signal_number);
+}
+
 void output_failed(int error) {
     int signal_number = 0;
     if (error == EPIPE)
@@ -20,12 +29,6 @@ void output_failed(int error) {
     else
         return;
     terminal_raw_mode_leave();
-    // The default action, so the parent sees the signal as the cause.
-    (void)signal(signal_number, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal_number);
-    (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    (void)raise(signal_number);
+    raise_default(signal_number);
     _exit(128 + signal_number);
 }

@@ -1,10 +1,16 @@
 // SIGPIPE and SIGXFSZ: ignored for the whole run, so that a save to a closed
 // pipe or past a file-size limit sees EPIPE or EFBIG and reports a write
-// error; the dialogue itself still ends as those signals would end it.
+// error; the dialogue itself still ends as those signals would end it. Also
+// the one way the program hands a signal to its default action.
 #pragma once
 
 // Sets both signals to be ignored.
 void output_signals_ignore();
+
+// Raises signal_number, unblocked, with its default action, so that it ends
+// (or stops) the process and the parent sees it as the cause. Safe in a
+// signal handler.
+void raise_default(int signal_number);
 
 // The dialogue can no longer be written (error is the write's errno): EPIPE
 // ends the program by SIGPIPE, EFBIG by SIGXFSZ, the terminal put back

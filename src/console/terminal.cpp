@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "console/key_decoder.h"
+#include "console/output_signals.h"
 #include "console/stdout_writer.h"
 
 // =========================================================================
@@ -52,13 +53,6 @@ struct termios raw_from(const struct termios& saved) {
     return raw;
 }
 
-void unblock(int signal_number) {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal_number);
-    (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
-}
-
 void on_fatal_signal(int signal_number, siginfo_t* info, void* context) {
     int saved_errno = errno;
     terminal_raw_mode_leave();
@@ -76,11 +70,7 @@ void on_fatal_signal(int signal_number, siginfo_t* info, void* context) {
             return;
         }
     }
-    // Raised again with the default action, the signal ends the process
-    // and the parent sees it as the cause.
-    (void)signal(signal_number, SIG_DFL);
-    unblock(signal_number);
-    (void)raise(signal_number);
+    raise_default(signal_number);
     errno = saved_errno;
 }
 
@@ -110,9 +100,7 @@ void on_stop(int signal_number, siginfo_t* /*info*/, void* /*context*/) {
     terminal_raw_mode_leave();
     struct sigaction ours;
     (void)sigaction(signal_number, nullptr, &ours);
-    (void)signal(signal_number, SIG_DFL);
-    unblock(signal_number);
-    (void)raise(signal_number);  // stops here until SIGCONT
+    raise_default(signal_number);  // stops here until SIGCONT
     (void)sigaction(signal_number, &ours, nullptr);
     if (was_raw) {
         struct termios now;
