@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_files.h"
+#include "image/bank_walk.h"
 #include "image/checksum.h"
 #include "image/test_image.h"
 
@@ -12,7 +13,7 @@ void checksum(benchmark::State& state) {
     TestImage image;
     fill_sample_image(first_bank, image.image);
     for (auto _ : state) benchmark::DoNotOptimize(image_checksum(first_bank, image.image));
-    state.SetBytesProcessed(state.iterations() * image_size_kb(first_bank) * 1024);
+    state.SetBytesProcessed(state.iterations() * part_length(first_bank, PART_WHOLE));
     state.SetLabel(first_bank == FIRST_BANK_64K ? "64 KB" : "32 KB");
 }
 

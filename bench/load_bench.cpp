@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bench_files.h"
+#include "image/bank_walk.h"
 #include "image/load.h"
 #include "image/test_image.h"
 
@@ -23,7 +24,7 @@ void time_loads(benchmark::State& state, int first_bank, Load load) {
         }
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * image_size_kb(first_bank) * 1024);
+    state.SetBytesProcessed(state.iterations() * part_length(first_bank, PART_WHOLE));
     state.SetLabel(std::string(size_label(first_bank)) + " KB");
 }
 

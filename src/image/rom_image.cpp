@@ -2,8 +2,6 @@
 
 #include <cstdlib>
 
-int image_size_kb(int first_bank) { return (BANK_COUNT - first_bank) * (BANK_SIZE / 1024); }
-
 int rom_image_allocate(RomImage* image) {
     for (int i = 0; i < BANK_COUNT; ++i) {
         image->bank[i] = static_cast<uint8_t*>(std::malloc(BANK_SIZE));

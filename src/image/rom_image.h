@@ -19,9 +19,6 @@ struct RomImage {
 
 enum ImagePart { PART_EVEN = 0, PART_ODD = 1, PART_WHOLE = 2 };
 
-// Image size in KB for first_bank 0 (64) or 2 (32).
-int image_size_kb(int first_bank);
-
 // The byte at image offset (F000:offset).
 inline uint8_t image_byte(const RomImage& image, int offset) {
     return image.bank[offset / BANK_SIZE][offset % BANK_SIZE];

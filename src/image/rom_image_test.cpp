@@ -41,9 +41,4 @@ TEST(RomImage, ReleaseLeavesNoBankAndMayBeRepeated) {
     rom_image_release(&image);
 }
 
-TEST(RomImage, SizeFollowsTheFirstBankInUse) {
-    EXPECT_EQ(image_size_kb(FIRST_BANK_64K), 64);
-    EXPECT_EQ(image_size_kb(FIRST_BANK_32K), 32);
-}
-
 }  // namespace
