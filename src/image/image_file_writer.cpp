@@ -172,13 +172,10 @@ int write_image_file(int first_bank, const RomImage& image, OutputFormat format,
     OutputBuffer out;
     out.file = &file;
     out.used = 0;
-    if (safe_file_reserve(&file, file_length(first_bank, format, part)) != 0 ||
-        write_contents(out, first_bank, image, format, part) != 0) {
-        safe_file_abort(&file);
-        console_printf("\n\a? '%s' Write Error\n", name);
-        return 1;
-    }
-    if (safe_file_commit(&file) != 0) {
+    bool written = safe_file_reserve(&file, file_length(first_bank, format, part)) == 0 &&
+                   write_contents(out, first_bank, image, format, part) == 0;
+    if (!written) safe_file_abort(&file);
+    if (!written || safe_file_commit(&file) != 0) {
         console_printf("\n\a? '%s' Write Error\n", name);
         return 1;
     }

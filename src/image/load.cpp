@@ -20,6 +20,8 @@
 namespace {
 
 void report_not_found(const char* name) { console_printf("\n\a? '%s' Not Found\n", name); }
+void report_read_error(const char* name) { console_printf("\n\a? '%s' Read Error\n", name); }
+void report_too_short(const char* name) { console_printf("\n\a? File '%s' Too Short\n", name); }
 
 // Opens an input file read-only. Non-blocking, so that neither the open of
 // a FIFO without a writer nor a read from one that sends nothing can hang:
@@ -65,7 +67,7 @@ int load_hex_part(int fd, const uint8_t* first, size_t first_length, int first_b
     while (status == HEX_DONE) {
         long got = read_block(fd, block, sizeof block);
         if (got < 0) {
-            console_printf("\n\a? '%s' Read Error\n", name);
+            report_read_error(name);
             return 1;
         }
         if (got == 0) {
@@ -79,10 +81,36 @@ int load_hex_part(int fd, const uint8_t* first, size_t first_length, int first_b
         return 1;
     }
     if (status == HEX_TOO_SHORT) {
-        console_printf("\n\a? File '%s' Too Short\n", name);
+        report_too_short(name);
         return 1;
     }
     scatter_part(image, first_bank, part, 0, bytes, static_cast<int>(length));
+    return 0;
+}
+
+// Reads the part from the open file, raw or Intel HEX. 0 when all of it
+// arrived; 1 after printing why not.
+int load_part(int fd, int first_bank, RomImage& image, ImagePart part, const char* name) {
+    uint8_t block[FILE_BLOCK_SIZE];
+    // The first block tells a HEX file from a raw one: a record line is
+    // far shorter than a block.
+    long first = read_block(fd, block, sizeof block);
+    if (first > 0 && hex_file_detected(block, static_cast<size_t>(first)))
+        return load_hex_part(fd, block, static_cast<size_t>(first), first_bank, image, part, name);
+    int length = part_length(first_bank, part);
+    for (int position = 0; position < length; position += FILE_BLOCK_SIZE) {
+        long got = position == 0 ? first : read_block(fd, block, sizeof block);
+        if (got < 0) {
+            report_read_error(name);
+            return 1;
+        }
+        if (got < FILE_BLOCK_SIZE) {
+            report_too_short(name);
+            return 1;
+        }
+        // Read into block first: a short block must not be stored.
+        scatter_part(image, first_bank, part, position, block, FILE_BLOCK_SIZE);
+    }
     return 0;
 }
 
@@ -95,34 +123,9 @@ int load_image_file(int first_bank, RomImage& image, ImagePart part, const char*
         report_not_found(name);
         return 1;
     }
-    uint8_t block[FILE_BLOCK_SIZE];
-    // The first block tells a HEX file from a raw one: a record line is
-    // far shorter than a block.
-    long first = read_block(fd, block, sizeof block);
-    if (first > 0 && hex_file_detected(block, static_cast<size_t>(first))) {
-        int result = load_hex_part(fd, block, static_cast<size_t>(first), first_bank, image, part,
-                                   name);
-        ::close(fd);
-        return result;
-    }
-    int length = part_length(first_bank, part);
-    for (int position = 0; position < length; position += FILE_BLOCK_SIZE) {
-        long got = position == 0 ? first : read_block(fd, block, sizeof block);
-        if (got < 0) {
-            console_printf("\n\a? '%s' Read Error\n", name);
-            ::close(fd);
-            return 1;
-        }
-        if (got < FILE_BLOCK_SIZE) {
-            console_printf("\n\a? File '%s' Too Short\n", name);
-            ::close(fd);
-            return 1;
-        }
-        // Read into block first: a short block must not be stored.
-        scatter_part(image, first_bank, part, position, block, FILE_BLOCK_SIZE);
-    }
+    int result = load_part(fd, first_bank, image, part, name);
     ::close(fd);
-    return 0;
+    return result;
 }
 
 int load_from_file(int first_bank, RomImage& image) {
