@@ -72,17 +72,15 @@ int read_folder(const char* folder, FolderRead* l) {
     return status;
 }
 
-// The names as the matcher takes them, now in place.
+// The names as the matcher takes them, now in place, into found->matches.
 int take_names(FolderRead* l, FolderMatches* found) {
     size_t count = static_cast<size_t>(l->count);
-    found->listing = static_cast<ListedName*>(std::malloc(count * sizeof(ListedName)));
     found->matches = static_cast<ListedName*>(std::malloc(count * sizeof(ListedName)));
     found->names = l->names;
     l->names = nullptr;
-    if (found->listing == nullptr || found->matches == nullptr) return 1;
+    if (found->matches == nullptr) return 1;
     for (size_t i = 0; i < count; ++i)
-        found->listing[i] = ListedName{found->names + l->places[i].name, l->places[i].folder};
-    found->listing_count = l->count;
+        found->matches[i] = ListedName{found->names + l->places[i].name, l->places[i].folder};
     return 0;
 }
 
@@ -99,14 +97,12 @@ void match_in_folder(const char* typed, size_t length, FolderMatches* found) {
     FolderRead read{};
     if (expand_home(folder, path, sizeof path) == 0 && read_folder(path, &read) == 0 &&
         read.count > 0 && take_names(&read, found) == 0)
-        found->count =
-            find_matches(typed, length, found->listing, found->listing_count, found->matches);
+        found->count = find_matches(typed, length, found->matches, read.count, found->matches);
     std::free(read.places);
     std::free(read.names);
 }
 
 void folder_matches_free(FolderMatches* found) {
-    std::free(found->listing);
     std::free(found->names);
     std::free(found->matches);
     *found = FolderMatches{};

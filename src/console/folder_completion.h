@@ -6,11 +6,9 @@
 
 #include "console/name_completion.h"
 
-// A folder's names and those that match, in memory of its own.
+// The names of a folder that match, in memory of their own.
 struct FolderMatches {
-    ListedName* listing;
-    int listing_count;
-    char* names;  // the listing's names, one after another
+    char* names;  // the folder's names, one after another
     ListedName* matches;
     int count;
 };

@@ -16,8 +16,9 @@ struct ListedName {
 size_t completion_part_start(const char* typed, size_t length);
 
 // The listed names that start with the part after typed's last '/',
-// copied into matches (room for count) sorted byte by byte; their number. Names
-// starting with '.' match only when that part starts with '.' too.
+// copied into matches (room for count, or listing itself) sorted byte by
+// byte; their number. Names starting with '.' match only when that part
+// starts with '.' too.
 int find_matches(const char* typed, size_t length, const ListedName* listing, int count,
                  ListedName* matches);
 
