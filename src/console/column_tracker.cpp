@@ -5,8 +5,6 @@
 
 #include <cstdio>
 
-#include "console/utf8_char.h"
-
 namespace {
 
 constexpr int TAB_STOP = 8;
@@ -51,30 +49,24 @@ void put_character(ColumnTracker* t, int columns) {
 
 void put_printable(ColumnTracker* t) { put_character(t, 1); }
 
-// Bytes of a character that turned out invalid show as one cell each.
+// Bytes that make no character show as one cell each.
+void put_cells(ColumnTracker* t, int count) {
+    for (int i = 0; i < count; ++i) put_printable(t);
+}
+
+// A character cut short by a byte below 80h.
 void flush_partial(ColumnTracker* t) {
-    for (int i = 0; i < t->partial_length; ++i) put_printable(t);
-    t->partial_length = 0;
+    put_cells(t, t->partial.length);
+    t->partial.length = 0;
 }
 
 // A byte from 80h up: part of a UTF-8 character, or a cell of its own.
 void put_high_byte(ColumnTracker* t, unsigned char c) {
-    bool continuation = c >= 0x80 && c <= 0xBF;
-    if (t->partial_length > 0 && !continuation) flush_partial(t);
-    if (t->partial_length == 0 && continuation) {
-        put_printable(t);
-        return;
-    }
-    t->partial[t->partial_length++] = c;
     uint32_t code = 0;
-    int n = utf8_decode(t->partial, static_cast<size_t>(t->partial_length), &code);
-    if (n == UTF8_INCOMPLETE) return;
-    if (n == 0) {
-        flush_partial(t);
-        return;
-    }
-    t->partial_length = 0;
-    put_character(t, utf8_width(code));
+    int dropped = 0;
+    int n = utf8_assemble(&t->partial, c, &code, &dropped);
+    put_cells(t, dropped);
+    if (n > 0) put_character(t, utf8_width(code));
 }
 
 // Cursor up one row (when asked) and to column, with " " written there and
@@ -89,7 +81,7 @@ size_t blank_at(char* out, bool up, int column) {
 }  // namespace
 
 void column_tracker_reset(ColumnTracker* tracker, int width) {
-    *tracker = ColumnTracker{width > 0 ? width : 0, 1, false, 0, {}, 0, {}};
+    *tracker = ColumnTracker{width > 0 ? width : 0, 1, false, 0, {}, {}};
 }
 
 void column_tracker_set_width(ColumnTracker* tracker, int width) {
@@ -109,7 +101,7 @@ void column_tracker_advance(ColumnTracker* tracker, const char* text, size_t len
             put_high_byte(&t, c);
             continue;
         }
-        if (t.partial_length > 0) flush_partial(&t);
+        if (t.partial.length > 0) flush_partial(&t);
         // Nearly every byte is printable: one test for those.
         if (c >= ' ' && c != 0x7F) {
             put_printable(&t);

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/utf8_char.h"
+
 // Rows of one line whose early wrap is remembered; a line longer than this
 // erases its later rows as full ones.
 constexpr int COLUMN_SHORT_ROWS_MAX = 4096;
@@ -17,8 +19,7 @@ struct ColumnTracker {
     bool wrap_pending;  // a character sits in the last column and the next one wraps
     int wrapped_rows;   // rows the text has run onto since the last line feed
     // The bytes so far of a UTF-8 character that a later write completes.
-    uint8_t partial[4];
-    int partial_length;
+    Utf8Assembly partial;
     // Bit r: row r of the line wrapped with its last column empty, because a
     // wide character did not fit there.
     uint64_t short_rows[COLUMN_SHORT_ROWS_MAX / 64];

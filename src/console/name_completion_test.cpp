@@ -61,6 +61,14 @@ TEST_P(Completion, CompletedNameAndMatches) {
     Names got;
     for (int i = 0; i < count; ++i) got.push_back(shown(&matches[static_cast<size_t>(i)]));
     EXPECT_EQ(got, c.matches);
+
+    // The same with the listing filtered where it lies, as a folder's is.
+    std::vector<ListedName> listing = FOLDER;
+    int in_place = find_matches(c.typed.data(), c.typed.size(), listing.data(),
+                                static_cast<int>(listing.size()), listing.data());
+    Names got_in_place;
+    for (int i = 0; i < in_place; ++i) got_in_place.push_back(shown(&listing[static_cast<size_t>(i)]));
+    EXPECT_EQ(got_in_place, c.matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Completion, ::testing::ValuesIn(COMPLETION_CASES),

@@ -74,8 +74,7 @@ struct Line {
     char* buffer;
     int length;
     bool lost;  // a character did not fit; the name stays refused
-    uint8_t pending[4];
-    int pending_length;
+    Utf8Assembly pending;
 };
 
 void add_text(Line* line, const char* text, int count) {
@@ -92,16 +91,12 @@ void add_text(Line* line, const char* text, int count) {
 // A byte from 80h up. A byte that starts no valid character is dropped, and
 // so is an unfinished character when another key comes.
 void add_high_byte(Line* line, int key) {
-    bool continuation = key <= 0xBF;
-    if (line->pending_length > 0 && !continuation) line->pending_length = 0;
-    if (line->pending_length == 0 && continuation) return;
-    line->pending[line->pending_length++] = static_cast<uint8_t>(key);
     uint32_t code = 0;
-    int n = utf8_decode(line->pending, static_cast<size_t>(line->pending_length), &code);
-    if (n == UTF8_INCOMPLETE) return;
-    line->pending_length = 0;
+    int dropped = 0;
+    int n = utf8_assemble(&line->pending, static_cast<uint8_t>(key), &code, &dropped);
     // C1 control codes (80h-9Fh) would act on a terminal, not show.
-    if (n > 0 && code >= 0xA0) add_text(line, reinterpret_cast<const char*>(line->pending), n);
+    if (n > 0 && code >= 0xA0)
+        add_text(line, reinterpret_cast<const char*>(line->pending.bytes), n);
 }
 
 // Takes back the name's last character and the columns it took. A byte
@@ -148,7 +143,7 @@ void complete(Line* line, bool again, const char* prompt) {
 }  // namespace
 
 int read_line(char* buffer) {
-    Line line{buffer, 0, false, {}, 0};
+    Line line{buffer, 0, false, {}};
     // Tab completes on a terminal only; through a pipe it stays a key that
     // does nothing. The prompt is what this line shows before the name.
     bool terminal = console_terminal_width() > 0;
@@ -161,7 +156,7 @@ int read_line(char* buffer) {
         if (key >= 0x80) {
             add_high_byte(&line, key);
         } else {
-            line.pending_length = 0;
+            line.pending.length = 0;
             if (key == KEY_ENTER) {
                 buffer[line.length] = '\0';
                 return line.lost ? LINE_TOO_LONG : line.length;

@@ -97,6 +97,25 @@ int utf8_decode(const uint8_t* bytes, size_t length, uint32_t* code) {
     return count;
 }
 
+int utf8_assemble(Utf8Assembly* a, uint8_t byte, uint32_t* code, int* dropped) {
+    bool continuation = byte <= 0xBF;
+    *dropped = 0;
+    if (a->length > 0 && !continuation) {
+        *dropped = a->length;
+        a->length = 0;
+    }
+    if (a->length == 0 && continuation) {
+        ++*dropped;
+        return 0;
+    }
+    a->bytes[a->length++] = byte;
+    int n = utf8_decode(a->bytes, static_cast<size_t>(a->length), code);
+    if (n == UTF8_INCOMPLETE) return n;
+    if (n == 0) *dropped += a->length;
+    a->length = 0;
+    return n;
+}
+
 int utf8_width(uint32_t code) {
     if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return 0;
     if (in_table(ZERO_WIDTH, code)) return 0;
@@ -123,6 +142,7 @@ int utf8_text_width(const uint8_t* text, size_t length) {
         uint32_t code = 0;
         int n = utf8_decode(text + at, length - at, &code);
         if (n <= 0) {
+            ++width;
             ++at;
             continue;
         }

@@ -81,6 +81,8 @@ TEST(Utf8Text, WidthCountsColumns) {
     EXPECT_EQ(utf8_text_width(bytes_of(name), name.size()), 13);
     const std::string decomposed = "e\xCC\x81t\xC3\xA9";  // e + combining acute, t, é
     EXPECT_EQ(utf8_text_width(bytes_of(decomposed), decomposed.size()), 3);
+    const std::string latin1 = "b\xEFos";  // a name that is not UTF-8
+    EXPECT_EQ(utf8_text_width(bytes_of(latin1), latin1.size()), 4);
 }
 
 }  // namespace
