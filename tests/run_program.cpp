@@ -14,6 +14,13 @@
 
 #include "sample_image.h"
 
+void exec_drivetab_in(const std::string& dir) {
+    signal(SIGPIPE, SIG_DFL);
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execl(DRIVETAB_BIN, DRIVETAB_BIN, static_cast<char*>(nullptr));
+    _exit(127);
+}
+
 RunResult run_drivetab(const std::string& keys, const std::string& dir, bool unprivileged) {
     int in_pipe[2];
     int out_pipe[2];
@@ -29,9 +36,7 @@ RunResult run_drivetab(const std::string& keys, const std::string& dir, bool unp
         if (unprivileged && geteuid() == 0 &&
             (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(125);
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        execl(DRIVETAB_BIN, DRIVETAB_BIN, static_cast<char*>(nullptr));
-        _exit(127);
+        exec_drivetab_in(dir);
     }
     close(in_pipe[0]);
     close(out_pipe[1]);

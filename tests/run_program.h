@@ -21,6 +21,11 @@ struct RunResult {
 RunResult run_drivetab(const std::string& keys, const std::string& dir,
                        bool unprivileged = false);
 
+// In a child after fork, with its standard streams in place: runs the
+// program in dir with SIGPIPE as a shell leaves it; ends with status 126
+// when dir cannot be entered, 127 when the program cannot be run.
+[[noreturn]] void exec_drivetab_in(const std::string& dir);
+
 // A fresh folder with sample64.bin, sample32.bin and their .even/.odd
 // halves; removed with everything in it by remove_tree.
 std::string make_scratch_dir();
