@@ -4,15 +4,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "sample_image.h"
+#include "unprivileged.h"
 
 void exec_drivetab_in(const std::string& dir) {
     signal(SIGPIPE, SIG_DFL);
@@ -33,9 +30,7 @@ RunResult run_drivetab(const std::string& keys, const std::string& dir, bool unp
         close(in_pipe[1]);
         close(out_pipe[0]);
         close(out_pipe[1]);
-        if (unprivileged && geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(125);
+        if (unprivileged && !become_unprivileged()) _exit(125);
         exec_drivetab_in(dir);
     }
     close(in_pipe[0]);
@@ -85,16 +80,4 @@ std::string make_scratch_dir() {
     std::string dir = make_temp_dir();
     if (write_sample_set(dir) != 0) std::abort();
     return dir;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
 }

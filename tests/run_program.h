@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "file_bytes.h"
 #include "prerequisites.h"
 #include "temp_dir.h"
 
@@ -36,9 +37,6 @@ class InScratchDir : public InTempDir<Base> {
 protected:
     void SetUp() override { this->dir_ = make_scratch_dir(); }
 };
-
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& bytes);
 
 // The dialogue's fixed texts.
 inline const std::string BANNER =

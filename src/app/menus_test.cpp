@@ -10,6 +10,7 @@
 #include "console/scripted_console.h"
 #include "image/test_image.h"
 #include "sample_image.h"
+#include "file_bytes.h"
 #include "temp_dir.h"
 
 namespace {
@@ -31,10 +32,7 @@ protected:
 TEST_F(Menus, InsertKeyLoadsTheResidentRomThroughItsScanCode) {
     std::vector<uint8_t> memory(0x100000, 0);
     make_sample_image(0, memory.data() + 0xF0000);
-    std::FILE* f = std::fopen(path("memory").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(memory.data(), 1, memory.size(), f);
-    std::fclose(f);
+    ASSERT_TRUE(write_file(path("memory"), std::string(memory.begin(), memory.end())));
 
     TestImage t;
     std::string output;

@@ -4,14 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/scripted_console.h"
 #include "image/test_image.h"
+#include "file_bytes.h"
 #include "temp_dir.h"
 
 namespace {
@@ -29,10 +28,7 @@ protected:
             &messages);
         EXPECT_EQ(result, 0) << messages;
         if (output != nullptr) *output = messages;
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return read_file(file);
     }
 };
 

@@ -12,15 +12,13 @@
 #include "image/image_file_writer.h"
 #include "image/test_image.h"
 #include "sample_image.h"
+#include "file_bytes.h"
 #include "temp_dir.h"
 
 namespace {
 
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+    ASSERT_TRUE(write_file(path, std::string(bytes.begin(), bytes.end()))) << path;
 }
 
 int load_part(int first_bank, TestImage& t, ImagePart part, const std::string& name,
@@ -147,15 +145,11 @@ std::string hex_at_rom_address(const std::vector<uint8_t>& bytes, unsigned addre
     return text + ":00000001ff\n";
 }
 
-void write_text(const std::string& path, const std::string& text) {
-    write_bytes(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
 TEST_F(LoadImageFile, HexAtRomAddressesFillsThePart) {
     std::vector<uint8_t> bytes(0x8000);
     for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<uint8_t>(k ^ (k >> 7));
     std::string file = path("rom_address");
-    write_text(file, hex_at_rom_address(bytes, 0xF8000));
+    ASSERT_TRUE(write_file(file, hex_at_rom_address(bytes, 0xF8000)));
     TestImage t;
     std::string output;
     EXPECT_EQ(load_part(FIRST_BANK_32K, t, PART_WHOLE, file, &output), 0);
@@ -181,7 +175,7 @@ TEST_F(LoadImageFile, HexFaultsAreReportedAndLeaveTheImage) {
     };
     for (const Fault& fault : faults) {
         std::string file = path("fault");
-        write_text(file, fault.text);
+        ASSERT_TRUE(write_file(file, fault.text));
         TestImage t;
         t.at(0x8000) = 0x99;
         std::string output;

@@ -5,10 +5,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
-#include <grp.h>
 #include <set>
-#include <sstream>
 #include <string>
 #include <csignal>
 #include <sys/resource.h>
@@ -18,23 +15,20 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "file_bytes.h"
 #include "prerequisites.h"
 #include "temp_dir.h"
+#include "unprivileged.h"
 
 namespace {
 
 class SafeFileTest : public InTempDir<> {
 protected:
     static void put(const std::string& file, const std::string& bytes, mode_t mode) {
-        std::ofstream(file, std::ios::binary) << bytes;
+        ASSERT_TRUE(write_file(file, bytes)) << file;
         ASSERT_EQ(chmod(file.c_str(), mode), 0);
     }
-    static std::string get(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string get(const std::string& file) { return read_file(file); }
     static ino_t inode_of(const std::string& file) {
         struct stat info {};
         EXPECT_EQ(stat(file.c_str(), &info), 0) << file;
@@ -72,14 +66,12 @@ protected:
     // unprivileged user, since root may write any file. The result of
     // save(), or 100 when the child could not be made.
     int save_unprivileged(const std::string& name, const std::string& bytes) const {
-        const uid_t nobody = 65534;
-        if (geteuid() == 0 && chown(dir_.c_str(), nobody, nobody) != 0) return 100;
+        if (geteuid() == 0 && chown(dir_.c_str(), UNPRIVILEGED_ID, UNPRIVILEGED_ID) != 0)
+            return 100;
         pid_t pid = fork();
         if (pid < 0) return 100;
         if (pid == 0) {
-            if (geteuid() == 0 &&
-                (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
-                _exit(100);
+            if (!become_unprivileged()) _exit(100);
             _exit(save(name, bytes));
         }
         return child_result(pid);
