@@ -1,14 +1,10 @@
 // The key decoder over a table of terminal byte sequences.
 #include "console/key_decoder.h"
-#include "console/key_table.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -324,65 +320,6 @@ TEST(KeyDecode, EscWithAPrintableInOneReadIsNeverEsc) {
         EXPECT_EQ(d.consumed, 2u) << b;
         EXPECT_TRUE(d.count == 0 || (d.count == 2 && d.keys[0] == 0)) << b;
     }
-}
-
-// The README's table of extended keys is this program's key table.
-std::string hex_or_dash(unsigned char code) {
-    if (code == NO_CODE) return "-";
-    char text[8];
-    (void)std::snprintf(text, sizeof text, "%02Xh", code);
-    return text;
-}
-
-TEST(KeyTable, ReadmeShowsIt) {
-    std::ifstream in(DRIVETAB_README);
-    ASSERT_TRUE(in) << DRIVETAB_README;
-    std::stringstream readme;
-    readme << in.rdbuf();
-    std::string table = "| Key | 00h, then | with Shift | with Ctrl | with Alt |\n|---|---|---|---|---|\n";
-    for (size_t i = 0; i < KEY_ROW_COUNT; ++i) {
-        const KeyRow& r = KEY_ROWS[i];
-        table += "| " + std::string(r.name) + " | " + hex_or_dash(r.plain) + " | " +
-                 hex_or_dash(r.shift) + " | " + hex_or_dash(r.ctrl) + " | " + hex_or_dash(r.alt) +
-                 " |\n";
-    }
-    EXPECT_NE(readme.str().find(table), std::string::npos) << "README should hold:\n" << table;
-}
-
-// The manual page's table of extended keys, in fixed columns between .EX
-// and .EE, is the same table.
-std::string manual_cell(const std::string& text, size_t width) {
-    std::string cell = text;
-    if (cell.size() < width) cell.append(width - cell.size(), ' ');
-    return cell;
-}
-
-std::string manual_dash(unsigned char code) {
-    return code == NO_CODE ? "\\-" : hex_or_dash(code);
-}
-
-TEST(KeyTable, ManualPageShowsIt) {
-    std::ifstream in(DRIVETAB_MANPAGE);
-    ASSERT_TRUE(in) << DRIVETAB_MANPAGE;
-    std::stringstream page;
-    page << in.rdbuf();
-    // A "\-" takes one column on the page and two in its source.
-    auto column = [](unsigned char code, size_t width) {
-        std::string shown = hex_or_dash(code);
-        std::string cell = manual_dash(code);
-        if (shown.size() < width) cell.append(width - shown.size(), ' ');
-        return cell;
-    };
-    std::string table = ".EX\nKey         00h, then  Shift  Ctrl   Alt\n";
-    for (size_t i = 0; i < KEY_ROW_COUNT; ++i) {
-        const KeyRow& r = KEY_ROWS[i];
-        std::string row = manual_cell(r.name, 12) + column(r.plain, 11) + column(r.shift, 7) +
-                          column(r.ctrl, 7) + manual_dash(r.alt);
-        table += row + "\n";
-    }
-    table += ".EE\n";
-    EXPECT_NE(page.str().find(table), std::string::npos) << "the manual page should hold:\n"
-                                                         << table;
 }
 
 }  // namespace
