@@ -2,29 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-namespace {
+#include "hex_record.h"
 
-// One record line with its checksum, in upper-case digits, ending in CR LF.
-std::string record(int type, unsigned address, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> bytes = {static_cast<uint8_t>(data.size()),
-                                  static_cast<uint8_t>(address >> 8),
-                                  static_cast<uint8_t>(address), static_cast<uint8_t>(type)};
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    unsigned sum = 0;
-    for (uint8_t b : bytes) sum += b;
-    bytes.push_back(static_cast<uint8_t>(0x100u - (sum & 0xFFu)));
-    std::string line = ":";
-    char pair[3];
-    for (uint8_t b : bytes) {
-        std::snprintf(pair, sizeof pair, "%02X", b);
-        line += pair;
-    }
-    return line + "\r\n";
-}
+namespace {
 
 std::vector<uint8_t> run(uint8_t first, size_t count) {
     std::vector<uint8_t> v(count);
@@ -65,50 +48,50 @@ struct ParseCase {
     int line;  // of a bad record
 };
 
-const std::string TWO_RECORDS = record(0, 0x0000, run(0, 16)) + record(0, 0x0010, run(16, 16));
+const std::string TWO_RECORDS = hex_record(0, 0x0000, run(0, 16)) + hex_record(0, 0x0010, run(16, 16));
 
 const ParseCase CASES[] = {
     {"FromZero", TWO_RECORDS + END, HEX_DONE, 0},
     {"EndRecordOptional", TWO_RECORDS, HEX_DONE, 0},
     {"StartRecordsAccepted",
-     TWO_RECORDS + ":00000003FD\r\n" + record(3, 0, {0xF0, 0x00, 0xFF, 0xF0}) +
-         record(5, 0, {0, 0x0F, 0xFF, 0xF0}) + END,
+     TWO_RECORDS + ":00000003FD\r\n" + hex_record(3, 0, {0xF0, 0x00, 0xFF, 0xF0}) +
+         hex_record(5, 0, {0, 0x0F, 0xFF, 0xF0}) + END,
      HEX_DONE, 0},
     {"LinearAddressOfTheRom",
-     record(4, 0, {0x00, 0x0F}) + record(0, 0xFFE0, run(0, 16)) + record(0, 0xFFF0, run(16, 16)) +
+     hex_record(4, 0, {0x00, 0x0F}) + hex_record(0, 0xFFE0, run(0, 16)) + hex_record(0, 0xFFF0, run(16, 16)) +
          END,
      HEX_DONE, 0},
     {"SegmentAddressOfTheRom",
-     record(2, 0, {0xF0, 0x00}) + record(0, 0x1000, run(0, 16)) + record(0, 0x1010, run(16, 16)) +
+     hex_record(2, 0, {0xF0, 0x00}) + hex_record(0, 0x1000, run(0, 16)) + hex_record(0, 0x1010, run(16, 16)) +
          END,
      HEX_DONE, 0},
     {"SegmentOffsetWrapsWithinTheSegment",
-     record(2, 0, {0x10, 0x00}) + record(0, 0xFFF0, run(16, 16)) + record(0, 0x0000, run(0, 16)),
+     hex_record(2, 0, {0x10, 0x00}) + hex_record(0, 0xFFF0, run(16, 16)) + hex_record(0, 0x0000, run(0, 16)),
      HEX_BAD_RECORD, 3},  // F0h-FFh and 00h-0Fh of segment 1000h: two blocks
     {"UnevenRecordsInAnyOrder",
-     record(0, 0x0005, run(5, 27)) + record(0, 0x0000, run(0, 5)) + END, HEX_DONE, 0},
+     hex_record(0, 0x0005, run(5, 27)) + hex_record(0, 0x0000, run(0, 5)) + END, HEX_DONE, 0},
     {"LowerCaseDigitsAndLfOnly", ":10000000000102030405060708090a0b0c0d0e0f78\n" +
-                                     record(0, 0x0010, run(16, 16)),
+                                     hex_record(0, 0x0010, run(16, 16)),
      HEX_DONE, 0},
     {"LastLineWithoutLineEnd", TWO_RECORDS + ":00000001FF", HEX_DONE, 0},
     {"BadChecksum",
-     record(0, 0x0000, run(0, 16)) + ":10001000101112131415161718191A1B1C1D1E1F00\r\n" + END,
+     hex_record(0, 0x0000, run(0, 16)) + ":10001000101112131415161718191A1B1C1D1E1F00\r\n" + END,
      HEX_BAD_RECORD, 2},
-    {"CountNotMatchingLength", record(0, 0x0000, run(0, 16)) + ":1000100010111213\r\n" + END,
+    {"CountNotMatchingLength", hex_record(0, 0x0000, run(0, 16)) + ":1000100010111213\r\n" + END,
      HEX_BAD_RECORD, 2},
     {"NotADigit", TWO_RECORDS + ":0000000G1FF\r\n", HEX_BAD_RECORD, 3},
-    {"EmptyLine", record(0, 0x0000, run(0, 16)) + "\r\n" + record(0, 0x0010, run(16, 16)),
+    {"EmptyLine", hex_record(0, 0x0000, run(0, 16)) + "\r\n" + hex_record(0, 0x0010, run(16, 16)),
      HEX_BAD_RECORD, 2},
     {"LoneCarriageReturn", TWO_RECORDS + ":00000001FF\r:00000001FF\n", HEX_BAD_RECORD, 3},
     {"OverlongLine", TWO_RECORDS + ":" + std::string(600, '0') + "\n", HEX_BAD_RECORD, 3},
-    {"UnknownType", TWO_RECORDS + record(6, 0, {}) + END, HEX_BAD_RECORD, 3},
-    {"ExtendedAddressOfWrongLength", record(4, 0, {0x0F}) + TWO_RECORDS, HEX_BAD_RECORD, 1},
-    {"ShortFile", record(0, 0x0000, run(0, 16)) + END, HEX_TOO_SHORT, 0},
-    {"Gap", record(0, 0x0000, run(0, 16)) + record(0, 0x0018, run(24, 8)) + END, HEX_TOO_SHORT, 0},
-    {"AddressOutsideThePart", TWO_RECORDS + record(0, 0x0020, {0x55}) + END, HEX_BAD_RECORD, 3},
-    {"RecordCrossingTheBlock", record(0, 0x0010, run(16, 20)) + END, HEX_BAD_RECORD, 1},
-    {"ByteGivenTwice", TWO_RECORDS + record(0, 0x001F, {0x1F}) + END, HEX_BAD_RECORD, 3},
-    {"DataAfterTheEnd", record(0, 0x0000, run(0, 16)) + END + record(0, 0x0010, run(16, 16)),
+    {"UnknownType", TWO_RECORDS + hex_record(6, 0, {}) + END, HEX_BAD_RECORD, 3},
+    {"ExtendedAddressOfWrongLength", hex_record(4, 0, {0x0F}) + TWO_RECORDS, HEX_BAD_RECORD, 1},
+    {"ShortFile", hex_record(0, 0x0000, run(0, 16)) + END, HEX_TOO_SHORT, 0},
+    {"Gap", hex_record(0, 0x0000, run(0, 16)) + hex_record(0, 0x0018, run(24, 8)) + END, HEX_TOO_SHORT, 0},
+    {"AddressOutsideThePart", TWO_RECORDS + hex_record(0, 0x0020, {0x55}) + END, HEX_BAD_RECORD, 3},
+    {"RecordCrossingTheBlock", hex_record(0, 0x0010, run(16, 20)) + END, HEX_BAD_RECORD, 1},
+    {"ByteGivenTwice", TWO_RECORDS + hex_record(0, 0x001F, {0x1F}) + END, HEX_BAD_RECORD, 3},
+    {"DataAfterTheEnd", hex_record(0, 0x0000, run(0, 16)) + END + hex_record(0, 0x0010, run(16, 16)),
      HEX_BAD_RECORD, 3},
     {"AnythingAfterTheEnd", TWO_RECORDS + END + "\r\n", HEX_BAD_RECORD, 4},
 };

@@ -11,6 +11,7 @@
 #include "console/scripted_console.h"
 #include "image/test_image.h"
 #include "file_bytes.h"
+#include "hex_record.h"
 #include "temp_dir.h"
 
 namespace {
@@ -174,19 +175,11 @@ std::string reference_file(int first_bank, TestImage& t, OutputFormat format, Im
     for (int o = base; o < 0x10000; o += step) bytes.push_back(static_cast<char>(t.at(o)));
     if (format == FORMAT_BINARY) return bytes;
     std::string text;
-    for (size_t start = 0; start < bytes.size(); start += 16) {
-        char line[64];
-        auto sum = static_cast<unsigned>(16 + (start >> 8 & 0xFF) + (start & 0xFF));
-        int n = std::snprintf(line, sizeof line, ":10%04X00", static_cast<unsigned>(start));
-        for (size_t i = start; i < start + 16; ++i) {
-            auto byte = static_cast<uint8_t>(bytes[i]);
-            sum += byte;
-            n += std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "%02X", byte);
-        }
-        std::snprintf(line + n, sizeof line - static_cast<size_t>(n), "%02X\r\n", -sum & 0xFF);
-        text += line;
-    }
-    return text + ":00000003FD\r\n:00000001FF\r\n";
+    for (size_t start = 0; start < bytes.size(); start += 16)
+        text += hex_record(0x00, static_cast<unsigned>(start),
+                           std::vector<uint8_t>(bytes.begin() + static_cast<long>(start),
+                                                bytes.begin() + static_cast<long>(start + 16)));
+    return text + hex_record(0x03, 0, {}) + hex_record(0x01, 0, {});
 }
 
 TEST_F(ImageFileWriter, EveryFileMatchesAPlainEncoderOnRandomImages) {

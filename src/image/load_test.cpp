@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include "image/test_image.h"
 #include "sample_image.h"
 #include "file_bytes.h"
+#include "hex_record.h"
 #include "temp_dir.h"
 
 namespace {
@@ -124,25 +124,16 @@ TEST_F(LoadImageFile, EveryWrittenFormLoadsBack) {
 // A 32 KB part of HEX text as many tools write it: at the ROM's own
 // addresses through a type-04 record, in lower case, lines ending in LF.
 std::string hex_at_rom_address(const std::vector<uint8_t>& bytes, unsigned address) {
-    std::string text;
-    char line[64];
-    std::snprintf(line, sizeof line, ":02000004%04x%02x\n", address >> 16,
-                  (0x100u - ((2 + 4 + (address >> 24) + ((address >> 16) & 0xFF)) & 0xFF)) & 0xFF);
-    text += line;
+    std::vector<uint8_t> segment = {static_cast<uint8_t>(address >> 24),
+                                    static_cast<uint8_t>(address >> 16)};
+    std::string text = hex_record(0x04, 0, segment, HEX_LOWER, "\n");
     for (size_t k = 0; k < bytes.size(); k += 32) {
-        unsigned low = static_cast<unsigned>((address + k) & 0xFFFF);
-        unsigned sum = 32 + (low >> 8) + (low & 0xFF);
-        std::snprintf(line, sizeof line, ":20%04x00", low);
-        text += line;
-        for (size_t i = 0; i < 32; ++i) {
-            std::snprintf(line, sizeof line, "%02x", bytes[k + i]);
-            text += line;
-            sum += bytes[k + i];
-        }
-        std::snprintf(line, sizeof line, "%02x\n", (0x100u - (sum & 0xFF)) & 0xFF);
-        text += line;
+        std::vector<uint8_t> data(bytes.begin() + static_cast<long>(k),
+                                  bytes.begin() + static_cast<long>(k + 32));
+        text += hex_record(0x00, static_cast<unsigned>((address + k) & 0xFFFF), data, HEX_LOWER,
+                           "\n");
     }
-    return text + ":00000001ff\n";
+    return text + hex_record(0x01, 0, {}, HEX_LOWER, "\n");
 }
 
 TEST_F(LoadImageFile, HexAtRomAddressesFillsThePart) {
