@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
@@ -62,39 +61,33 @@ protected:
         return safe_file_commit(&f) == 0 ? 0 : 3;
     }
 
-    // save() in a child process that, when run as root, first becomes an
-    // unprivileged user, since root may write any file. The result of
-    // save(), or 100 when the child could not be made.
-    int save_unprivileged(const std::string& name, const std::string& bytes) const {
-        if (geteuid() == 0 && chown(dir_.c_str(), UNPRIVILEGED_ID, UNPRIVILEGED_ID) != 0)
-            return 100;
+    // save() in a child process that prepare makes ready first. The result
+    // of save(), or 100 when the child could not be made ready.
+    static int save_in_child(const std::string& name, const std::string& bytes, bool (*prepare)()) {
         pid_t pid = fork();
         if (pid < 0) return 100;
-        if (pid == 0) {
-            if (!become_unprivileged()) _exit(100);
-            _exit(save(name, bytes));
-        }
-        return child_result(pid);
-    }
-
-    // save() in a child process whose files may not grow at all, SIGXFSZ
-    // ignored as the program ignores it. The result of save(), or 100.
-    static int save_with_no_room(const std::string& name, const std::string& bytes) {
-        pid_t pid = fork();
-        if (pid < 0) return 100;
-        if (pid == 0) {
-            (void)signal(SIGXFSZ, SIG_IGN);
-            struct rlimit none = {0, 0};
-            if (setrlimit(RLIMIT_FSIZE, &none) != 0) _exit(100);
-            _exit(save(name, bytes));
-        }
-        return child_result(pid);
-    }
-
-    static int child_result(pid_t pid) {
+        if (pid == 0) _exit(prepare() ? save(name, bytes) : 100);
         int status = 0;
         if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 100;
         return WEXITSTATUS(status);
+    }
+
+    // save() as an unprivileged user when run as root, since root may write
+    // any file.
+    int save_unprivileged(const std::string& name, const std::string& bytes) const {
+        if (geteuid() == 0 && chown(dir_.c_str(), UNPRIVILEGED_ID, UNPRIVILEGED_ID) != 0)
+            return 100;
+        return save_in_child(name, bytes, become_unprivileged);
+    }
+
+    // save() where files may not grow at all, SIGXFSZ ignored as the
+    // program ignores it.
+    static int save_with_no_room(const std::string& name, const std::string& bytes) {
+        return save_in_child(name, bytes, [] {
+            (void)signal(SIGXFSZ, SIG_IGN);
+            struct rlimit none = {0, 0};
+            return setrlimit(RLIMIT_FSIZE, &none) == 0;
+        });
     }
 };
 
@@ -248,7 +241,7 @@ TEST_F(SafeFileTest, FilesAReplacementWouldChangeAreWrittenInPlace) {
         EXPECT_EQ(inode_of(file), inode);
         EXPECT_EQ(mode_of(file), 0640u);
         EXPECT_EQ(listing(dir_), names);
-        std::system(("rm -f '" + dir_ + "'/*").c_str());
+        for (const std::string& name : listing(dir_)) ASSERT_EQ(unlink(path(name).c_str()), 0);
     }
 }
 
