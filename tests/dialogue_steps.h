@@ -54,6 +54,11 @@ inline const Steps AT_EDIT_MENU = {"", EDIT_MENU};
 inline Steps load_whole(int kb, const std::string& name, const std::string& answer = "N") {
     return from_file(answer) + whole_name(kb, name) + AT_EDIT_MENU;
 }
+// An even/odd pair loaded from the source menu, at the edit menu.
+inline Steps load_split(int kb, const std::string& even, const std::string& odd,
+                        const std::string& answer = "Y") {
+    return from_file(answer) + pair_names(kb, even, odd) + AT_EDIT_MENU;
+}
 // A whole image file loaded as the program's first steps.
 inline Steps start_with(int kb, const std::string& name) {
     return size_choice(kb) + load_whole(kb, name);

@@ -46,12 +46,10 @@ const DialogueCase CASES[] = {
     {"EditMenuWrongKeyAndCtrlC",
      size_choice(64) + load_whole(64, "sample64.bin", "n") + Steps{"x", EDIT_MENU} + CTRL_C, 255},
     {"GoodSplitLoad32",
-     size_choice(32) + from_file("Y") + pair_names(32, "sample32.even", "sample32.odd") +
-         AT_EDIT_MENU + QUIT_FROM_EDIT,
+     size_choice(32) + load_split(32, "sample32.even", "sample32.odd") + QUIT_FROM_EDIT,
      0},
     {"GoodSplitLoad64",
-     size_choice(64) + from_file("y") + pair_names(64, "sample64.even", "sample64.odd") +
-         AT_EDIT_MENU + QUIT_FROM_EDIT,
+     size_choice(64) + load_split(64, "sample64.even", "sample64.odd", "y") + QUIT_FROM_EDIT,
      0},
     {"GoodWholeLoad32", size_choice(32) + load_whole(32, "sample32.bin", "n") + QUIT_FROM_EDIT, 0},
     {"CancelAtOddNameStaysInSourceMenu",

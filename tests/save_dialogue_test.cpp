@@ -24,7 +24,7 @@ Steps load(int kb) { return start_with(kb, "sample" + std::to_string(kb) + ".bin
 // only when the file is a valid image.
 Steps reload(int kb, const std::string& name) { return TO_SOURCE_MENU + load_whole(kb, name); }
 Steps reload_split(int kb, const std::string& even, const std::string& odd) {
-    return TO_SOURCE_MENU + from_file("Y") + pair_names(kb, even, odd) + AT_EDIT_MENU;
+    return TO_SOURCE_MENU + load_split(kb, even, odd);
 }
 
 // S, the format and the split keys as typed (keys: three of them, echoed
