@@ -27,7 +27,6 @@ expect_status() {
     [ "$STATUS" = "$2" ] || fail "$1: status $STATUS, expected $2"
 }
 
-no_error() { grep -q 'Error\|Not Found' "$OUT" && fail "$1: unexpected error: $(grep -ao "? '.*" "$OUT" | head -1 | cut -c1-100)"; }
 
 cp "$BUILD"/sample64.bin "$BUILD"/sample32.bin "$WORK"/
 IMAGE="$WORK/sample64.bin"
@@ -40,7 +39,7 @@ mkfifo "$WORK/fifo"
 begin
 run "${LOAD64}SBNfifo\r$QUIT"
 expect_status fifo_no_reader 0
-expect_text fifo_no_reader "fifo"$'\n\a'"? 'fifo' Open Error"$'\n'"$EDIT_MENU"
+expect_error fifo_no_reader fifo Open
 [ -p "$WORK/fifo" ] || fail "fifo_no_reader: fifo is no longer a FIFO"
 unchanged_except fifo_no_reader
 
@@ -56,7 +55,7 @@ exec 4<&-
 run "${LOAD64}SINfifo\r$QUIT"
 wait
 expect_status fifo_reader_stops 0
-expect_text fifo_reader_stops "fifo"$'\n\a'"? 'fifo' Write Error"$'\n'"$EDIT_MENU"
+expect_error fifo_reader_stops fifo Write
 cmp -s "$WORK.head" <(head -c 100 "$HEX") || fail "fifo_reader_stops: the reader got other bytes"
 rm -f "$WORK.head"
 unchanged_except fifo_reader_stops
@@ -221,8 +220,8 @@ begin
     env --default-signal=XFSZ bash -c 'ulimit -f 100 && exec "$0"' "$BIN" >"$OUT")
 STATUS=$?
 expect_status size_limit 0
-expect_text size_limit "rom.hex"$'\n\a'"? 'rom.hex' Write Error"$'\n'"$EDIT_MENU"
-expect_text size_limit "new.hex"$'\n\a'"? 'new.hex' Write Error"$'\n'"$EDIT_MENU"
+expect_error size_limit rom.hex Write
+expect_error size_limit new.hex Write
 [ "$(cat "$WORK/rom.hex")" = old ] || fail "size_limit: rom.hex changed"
 cmp -s "$WORK/rom.bin" "$IMAGE" || fail "size_limit: rom.bin is not the image"
 unchanged_except size_limit rom.bin

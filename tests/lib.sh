@@ -87,3 +87,29 @@ expect_text() {
         *) fail "$1: output lacks $(printf '%q' "$2" | cut -c1-100)..." ;;
     esac
 }
+
+# no_error <case>: the output in $OUT reports no failure.
+no_error() {
+    ! grep -aq 'Error\|Not Found' "$OUT" ||
+        fail "$1: unexpected error: $(grep -ao "? '.*" "$OUT" | head -1 | cut -c1-100)"
+}
+
+# expect_error <case> <name> <kind> [what follows]: the output in $OUT shows
+# name typed, then "? 'name' <kind> Error" and the edit menu again.
+expect_error() {
+    expect_text "$1" "$2"$'\n\a'"? '$2' $3 Error"$'\n'"$EDIT_MENU${4:-}"
+}
+
+# The user permission cases run the program as when the tests run as root,
+# since root may write any file.
+NOBODY_ID=65534
+
+# as_nobody <command...>: runs it as NOBODY_ID with no other groups when
+# run as root, as it is otherwise.
+as_nobody() {
+    if [ "$(id -u)" = 0 ]; then
+        setpriv --reuid=$NOBODY_ID --regid=$NOBODY_ID --clear-groups "$@"
+    else
+        "$@"
+    fi
+}

@@ -11,22 +11,15 @@ export LC_ALL=C
 make_work
 ODD_PROMPT='Enter Odd-ROM Image'
 
-# Root may write any file, so the permission case runs the program as an
-# unprivileged user then, in a folder that user owns.
-AS_USER=()
-if [ "$(id -u)" = 0 ]; then
-    AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-fi
-
 # run <limit in KB, -, or user> <keys>: runs the program in $WORK (with
-# "user": as the unprivileged user when root); its output goes to $OUT,
+# "user": as_nobody); its output goes to $OUT,
 # beside $WORK so that the folder listing does not see it.
 run() {
     local limit=$1 keys=$2
     if [ "$limit" = - ]; then
         (cd "$WORK" && printf '%b' "$keys" | "$BIN" >"$OUT")
     elif [ "$limit" = user ]; then
-        (cd "$WORK" && printf '%b' "$keys" | "${AS_USER[@]}" "$BIN" >"$OUT")
+        (cd "$WORK" && printf '%b' "$keys" | as_nobody "$BIN" >"$OUT")
     else
         # Ignored SIGXFSZ makes a write past the limit fail with EFBIG.
         (cd "$WORK" && printf '%b' "$keys" |
@@ -66,7 +59,7 @@ else
         env --default-signal=XFSZ bash -c 'ulimit -f 0 && exec "$0"' "$BIN" | cat >"$OUT")
     [ -f "$WORK/full" ] && [ ! -s "$WORK/full" ] || fail "dev_full: full is no longer an empty file"
 fi
-expect_text dev_full "full"$'\n\a'"? 'full' Write Error"$'\n'"$EDIT_MENU"
+expect_error dev_full full Write
 expect_listing dev_full sample64.bin sample32.bin full
 
 # The limit cuts a 64 KB binary short: the earlier file stays as it was and
@@ -76,7 +69,7 @@ printf 'previous contents\n' >"$WORK/rom.bin"
 chmod 640 "$WORK/rom.bin"
 cp -p "$WORK/rom.bin" "$WORK.keep"
 run 40 '2FNsample64.bin\rSBNrom.bin\r\e\e\e'
-expect_text limit_binary "rom.bin"$'\n\a'"? 'rom.bin' Write Error"$'\n'"$EDIT_MENU"
+expect_error limit_binary rom.bin Write
 cmp -s "$WORK/rom.bin" "$WORK.keep" || fail "limit_binary: rom.bin was changed"
 [ "$(stat -c %a "$WORK/rom.bin")" = 640 ] || fail "limit_binary: rom.bin lost mode 640"
 expect_listing limit_binary sample64.bin sample32.bin rom.bin
@@ -85,14 +78,14 @@ expect_listing limit_binary sample64.bin sample32.bin rom.bin
 # meant for it leaves the edit menu.
 reset_work
 run 40 '2FNsample64.bin\rSIYeven.hex\r\e\e\e'
-expect_text limit_hex "even.hex"$'\n\a'"? 'even.hex' Write Error"$'\n'"$EDIT_MENU"$'\n\xfe Source'
+expect_error limit_hex even.hex Write $'\n\xfe Source'
 grep -q "$ODD_PROMPT" "$OUT" && fail "limit_hex: the odd name was asked for"
 expect_listing limit_hex sample64.bin sample32.bin
 
 # Under the same limit a smaller file is written whole.
 reset_work
 run 40 '1FNsample32.bin\rSBNsmall.bin\r\e\e\e'
-grep -q 'Error' "$OUT" && fail "limit_small: unexpected error"
+no_error limit_small
 cmp -s "$WORK/small.bin" "$WORK/sample32.bin" || fail "limit_small: small.bin differs"
 
 # An existing file is replaced whole and keeps its permissions; a name that
@@ -105,7 +98,7 @@ ln -s real/rom.bin "$WORK/link.bin"
 printf 'old' >"$WORK/plain.bin"
 chmod 600 "$WORK/plain.bin"
 run - '2FNsample64.bin\rSBNlink.bin\rSBNplain.bin\r\e\e\e'
-grep -q 'Error' "$OUT" && fail "replace: unexpected error"
+no_error replace
 [ -L "$WORK/link.bin" ] || fail "replace: link.bin is no longer a link"
 [ "$(readlink "$WORK/link.bin")" = real/rom.bin ] || fail "replace: link.bin points elsewhere"
 cmp -s "$WORK/real/rom.bin" "$WORK/sample64.bin" || fail "replace: real/rom.bin not replaced"
@@ -120,9 +113,9 @@ expect_listing replace sample64.bin sample32.bin real link.bin plain.bin
 reset_work
 printf 'old' >"$WORK/ro.bin"
 chmod 444 "$WORK/ro.bin"
-[ "$(id -u)" = 0 ] && chown 65534:65534 "$WORK"
+[ "$(id -u)" = 0 ] && chown $NOBODY_ID:$NOBODY_ID "$WORK"
 run user '2FNsample64.bin\rSBNro.bin\r\e\e\e'
-expect_text read_only "ro.bin"$'\n\a'"? 'ro.bin' Open Error"$'\n'"$EDIT_MENU"
+expect_error read_only ro.bin Open
 [ "$(cat "$WORK/ro.bin")" = old ] || fail "read_only: ro.bin was changed"
 expect_listing read_only sample64.bin sample32.bin ro.bin
 

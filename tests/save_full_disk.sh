@@ -32,12 +32,9 @@ head -c $((free - 8192)) /dev/zero >"$DISK/filler"
 [ $(($(stat -f -c '%f * %S' "$DISK"))) -lt 65536 ] || fail "setup: the disk still has room for a copy"
 inode=$(stat -c %i "$DISK/rom.bin")
 
-# The disk's names, inodes and sizes, and the filler's sum.
-disk_state() { (cd "$DISK" && find . -mindepth 1 -printf '%P %y %i %s\n' | sort && md5sum filler); }
-
 # run <case> <keys>: the program in $DISK after loading the sample.
 run() {
-    disk_state >"$BEFORE"
+    begin
     (cd "$DISK" && printf '2FN../sample64.bin\r%b\e\e\e' "$2" | "$BIN" >"$OUT")
     local status=$?
     [ "$status" = 0 ] || fail "$1: status $status, expected 0"
@@ -46,22 +43,20 @@ run() {
 # The same size over the old file: no room for a temporary copy, so it is
 # written in place.
 run same_size 'SBNrom.bin\r'
-grep -aq 'Error' "$OUT" && fail "same_size: unexpected error: $(grep -ao "? '.*" "$OUT" | head -1)"
+no_error same_size
 cmp -s "$DISK/rom.bin" "$WORK/sample64.bin" || fail "same_size: rom.bin is not the new image"
 [ "$(stat -c %i "$DISK/rom.bin")" = "$inode" ] || fail "same_size: rom.bin is another file"
-[ "$(disk_state)" = "$(cat "$BEFORE")" ] || fail "same_size: the disk holds other names or sizes now"
+unchanged_except same_size disk/rom.bin
 
 # Intel HEX needs 180 KB: refused before a byte of the old file changes.
 run larger 'SINrom.bin\r'
-grep -aqF "rom.bin"$'\n\a'"? 'rom.bin' Write Error"$'\n'"$EDIT_MENU" "$OUT" ||
-    fail "larger: no Write Error for rom.bin"
+expect_error larger rom.bin Write
 cmp -s "$DISK/rom.bin" "$WORK/sample64.bin" || fail "larger: rom.bin changed"
-[ "$(disk_state)" = "$(cat "$BEFORE")" ] || fail "larger: the disk holds other names or sizes now"
+unchanged_except larger -
 
 # A new file with no room: nothing is left behind.
 run new_file 'SBNnew.bin\r'
-grep -aqF "new.bin"$'\n\a'"? 'new.bin' Write Error"$'\n'"$EDIT_MENU" "$OUT" ||
-    fail "new_file: no Write Error for new.bin"
-[ "$(disk_state)" = "$(cat "$BEFORE")" ] || fail "new_file: the disk holds other names or sizes now"
+expect_error new_file new.bin Write
+unchanged_except new_file -
 
 summary "full disk"

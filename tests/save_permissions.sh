@@ -14,8 +14,7 @@ export LC_ALL=C
 [ "$(id -u)" = 0 ] || skip "needs root to make files of other users"
 require setpriv util-linux
 
-USER_ID=65534   # the user the program runs as
-OTHER_ID=65533  # another user, owner of files the first may write
+OTHER_ID=65533  # another user, owner of files NOBODY_ID may write
 make_work
 chmod 755 "$WORK"
 # A copy the other user can surely reach.
@@ -32,7 +31,7 @@ SNAPSHOT_FIELDS='%i %n %u %g %m'
 save_as_user() {
     begin
     (cd "$WORK" && printf '2FNsample64.bin\rSBN%s\r\e\e\e' "$2" |
-        setpriv --reuid=$USER_ID --regid=$USER_ID --clear-groups ./drivetab >"$OUT")
+        as_nobody ./drivetab >"$OUT")
     local status=$?
     [ "$status" = 0 ] || fail "$1: status $status, expected 0"
 }
@@ -53,7 +52,7 @@ saves() {
     local inode=-
     [ "$5" = in-place ] && inode=$(stat -c %i "$WORK/$2")
     save_as_user "$1" "$2"
-    grep -aq 'Error' "$OUT" && fail "$1: unexpected error: $(grep -ao "? '.*" "$OUT" | head -1)"
+    no_error "$1"
     cmp -s "$WORK/$2" "$IMAGE" || fail "$1: $2 is not the image"
     local have
     have=$(stat -c '%i %u:%g %a' "$WORK/$2")
@@ -67,8 +66,7 @@ saves() {
 # changes nothing in the folder.
 refuses() {
     save_as_user "$1" "$2"
-    grep -aqF "$2"$'\n\a'"? '$2' Open Error"$'\n'"$EDIT_MENU" "$OUT" ||
-        fail "$1: no Open Error for $2"
+    expect_error "$1" "$2" Open
     unchanged_except "$1" -
 }
 
@@ -76,7 +74,7 @@ refuses() {
 # in place; a new name there cannot be made.
 mkdir "$WORK/locked"
 chmod 755 "$WORK/locked"
-saves locked_folder locked/rom.bin $USER_ID:$USER_ID 644 in-place
+saves locked_folder locked/rom.bin $NOBODY_ID:$NOBODY_ID 644 in-place
 refuses locked_folder_new locked/new.bin
 
 # A sticky folder as /tmp is: another owner's writable file is written in
@@ -84,15 +82,15 @@ refuses locked_folder_new locked/new.bin
 mkdir "$WORK/sticky"
 chmod 1777 "$WORK/sticky"
 saves sticky_theirs sticky/theirs.bin $OTHER_ID:$OTHER_ID 666 in-place
-saves sticky_mine sticky/mine.bin $USER_ID:$USER_ID 640 replaced
+saves sticky_mine sticky/mine.bin $NOBODY_ID:$NOBODY_ID 640 replaced
 
 # The user's own folder: another owner's writable file cannot be given back
 # to its owner, so it is written in place; a file the user may not write is
 # refused and left alone.
 mkdir "$WORK/home"
-chown $USER_ID:$USER_ID "$WORK/home"
+chown $NOBODY_ID:$NOBODY_ID "$WORK/home"
 saves home_theirs home/theirs.bin $OTHER_ID:$OTHER_ID 666 in-place
-old home/read-only.bin $USER_ID:$USER_ID 444
+old home/read-only.bin $NOBODY_ID:$NOBODY_ID 444
 refuses home_read_only home/read-only.bin
 
 summary "permission"
