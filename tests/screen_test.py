@@ -82,7 +82,7 @@ def type_name(s, keys):
         else:
             held += key
         s.send(b"\x7f" if key == "\b" else key)
-        s.wait(lambda: cells_after_prompt(s).rstrip() == held, "the name %r on screen" % held)
+        s.wait(lambda: name_cells(s) == held, "the name %r on screen" % held)
     return held
 
 
@@ -97,8 +97,7 @@ def backspace(columns):
         "at the margin twice": "m" * first + "\b" + "X" + "\b" + "Y",
     }
     for name, keys in cases.items():
-        s = Session(BIN, WORK, columns)
-        try:
+        with Session(BIN, WORK, columns) as s:
             open_name_prompt(s)
             held = type_name(s, keys)
             shown = cells_after_prompt(s)
@@ -111,8 +110,6 @@ def backspace(columns):
                   "%d columns, %s: the program holds another name" % (columns, name), s)
             s.send(b"\x03")
             s.end()
-        finally:
-            s.close()
 
 
 # --- The model's wide characters against what xterm 379 showed for them
@@ -161,8 +158,7 @@ def utf8_names():
     ]
     assert first == 3
     for name, keys, cells, held in cases:
-        s = Session(BIN, WORK, columns)
-        try:
+        with Session(BIN, WORK, columns) as s:
             open_name_prompt(s)
             for key in keys:
                 s.send(b"\x7f" if key == "\b" else key.encode("utf-8"))
@@ -174,8 +170,6 @@ def utf8_names():
                   "%s: the program holds another name" % name, s)
             s.send(b"\x03")
             s.end()
-        finally:
-            s.close()
 
 
 # --- Tab completion in a folder of the scratch folder.
@@ -200,8 +194,7 @@ def completion():
         ("a name with spaces", "tab/my b\t", "tab/my bios.bin"),
     ]
     for name, keys, shown in cases:
-        s = Session(BIN, WORK, 80)
-        try:
+        with Session(BIN, WORK, 80) as s:
             open_name_prompt(s)
             for key in keys:
                 s.send(key)
@@ -211,15 +204,12 @@ def completion():
             check("'%s'" % shown in "".join(s.lines()), "%s: the program holds another name" % name, s)
             s.send(b"\x03")
             s.end()
-        finally:
-            s.close()
 
 
 def completion_list():
     completion_folder()
     # 44 columns: the prompt and "sample" fit on one row, two matches on one.
-    s = Session(BIN, os.path.join(WORK, "tab"), 44)
-    try:
+    with Session(BIN, os.path.join(WORK, "tab"), 44) as s:
         open_name_prompt(s)
         s.send("sam\t")
         s.wait(lambda: name_cells(s) == "sample", "the common prefix")
@@ -241,8 +231,6 @@ def completion_list():
         s.wait_text("'sample64.bin' Too Short")
         s.send(b"\x03")
         s.end()
-    finally:
-        s.close()
 
 
 # --- ~/ in the name: from the home folder (the password database's), up to
@@ -252,8 +240,7 @@ def completion_home():
     home = os.path.realpath(pwd.getpwuid(os.getuid()).pw_dir)
     up = "~/" + "../" * home.strip("/").count("/") + ("../" if home != "/" else "")
     typed = up + os.path.realpath(WORK).lstrip("/") + "/tab/ro"
-    s = Session(BIN, WORK, 200)
-    try:
+    with Session(BIN, WORK, 200) as s:
         open_name_prompt(s)
         s.send(typed + "\tbi\t")
         expected = typed[:-2] + "roms/bios.bin"
@@ -262,14 +249,11 @@ def completion_home():
         s.wait_text("'%s' Too Short" % expected)
         s.send(b"\x03")
         s.end()
-    finally:
-        s.close()
 
 
 # --- Alt and modifier keys as DOS gives them.
 def alt_at_size_menu():
-    s = Session(BIN, WORK, 80)
-    try:
+    with Session(BIN, WORK, 80) as s:
         s.wait_text("BIOS Size:")
         s.send("\x1b2")  # Alt+2: 00h, then 79h; the menu takes neither
         s.wait_text("BIOS Size:", 3)
@@ -280,8 +264,6 @@ def alt_at_size_menu():
         s.send("\x1b")  # two Escs apart: back from nothing, then quit
         check(s.end() == 0, "Esc did not end the program with 0", s)
         check(s.text().count("BIOS Size:") == 3, "Esc wrote a prompt", s)
-    finally:
-        s.close()
 
 
 def keys_in_a_name():
@@ -309,8 +291,7 @@ def keys_in_a_name():
         ("\x1bOk", "+"),           # keypad +
         ("\x1b[E", "L"),           # keypad 5: 4Ch
     ]
-    s = Session(BIN, WORK, 100)
-    try:
+    with Session(BIN, WORK, 100) as s:
         open_name_prompt(s)
         held = ""
         for sent, added in keys:
@@ -320,21 +301,18 @@ def keys_in_a_name():
             # screen settles before the next check.
             s.send("z")
             held += "z"
-            s.wait(lambda: cells_after_prompt(s).rstrip() == held, "%r after %r" % (held, sent))
+            s.wait(lambda: name_cells(s) == held, "%r after %r" % (held, sent))
         # Keypad Enter ends the name.
         s.send("\x1bOM")
         s.wait_text("'%s' Not Found" % held)
         s.send(b"\x03")
         s.end()
-    finally:
-        s.close()
 
 
 # --- A sequence whose bytes arrive 60 ms apart is still one key; Esc and a
 # key 60 ms apart are two keys.
 def split_sequences():
-    s = Session(BIN, WORK, 80)
-    try:
+    with Session(BIN, WORK, 80) as s:
         open_name_prompt(s)
         for parts in (["\x1b[1", "5~"], ["\x1b", "[A"], ["\x1b", "O", "P"]):
             for i, part in enumerate(parts):
@@ -351,14 +329,11 @@ def split_sequences():
         check(s.text().count("BIOS Size:") == 2, "Esc and 2 apart were not two keys", s)
         s.send(b"\x03")
         s.end()
-    finally:
-        s.close()
 
 
 # --- CR LF together is one Enter.
 def cr_lf():
-    s = Session(BIN, WORK, 80)
-    try:
+    with Session(BIN, WORK, 80) as s:
         open_name_prompt(s)
         s.send("ab\r\n")
         s.wait_text("'ab' Not Found")
@@ -367,18 +342,15 @@ def cr_lf():
         check(s.text().count("Source of BIOS Image:") == 2, "CR LF counted twice", s)
         s.send(b"\x03")
         s.end()
-    finally:
-        s.close()
 
 
 # --- Stopped from outside, the terminal is the user's; continued, it is raw
 # again and the program goes on at the same prompt.
 def stop_and_continue():
-    s = Session(BIN, WORK, 80)
-    try:
+    with Session(BIN, WORK, 80) as s:
         open_name_prompt(s)
         s.send("ab")
-        s.wait(lambda: cells_after_prompt(s).rstrip() == "ab", "ab")
+        s.wait(lambda: name_cells(s) == "ab", "ab")
         check(s.is_raw(), "not raw while running")
         for stop in (signal.SIGTSTP, signal.SIGSTOP):
             os.kill(s.proc.pid, stop)
@@ -389,14 +361,12 @@ def stop_and_continue():
             os.kill(s.proc.pid, signal.SIGCONT)
             s.wait(lambda: s.state() != "T" and s.is_raw(), "raw mode after SIGCONT")
         s.send("c\x7fd")
-        s.wait(lambda: cells_after_prompt(s).rstrip() == "abd", "abd after continuing")
+        s.wait(lambda: name_cells(s) == "abd", "abd after continuing")
         s.send("\r")
         s.wait_text("'abd' Not Found")
         s.send(b"\x03")
         check(s.end() == 255, "Ctrl-C after continuing did not end with 255")
         check(s.settings_after == s.settings_before, "terminal settings changed")
-    finally:
-        s.close()
 
 
 # --- Each signal that ends the program restores the terminal first.
@@ -405,8 +375,7 @@ def ending_signals():
              "SIGPROF", "SIGIO", "SIGPWR", "SIGRTMIN", "SIGRTMAX", "SIGTERM", "SIGHUP"]
     for name in names:
         number = getattr(signal, name)
-        s = Session(BIN, WORK, 80)
-        try:
+        with Session(BIN, WORK, 80) as s:
             open_name_prompt(s)
             check(s.is_raw(), "%s: not raw while running" % name)
             os.kill(s.proc.pid, number)
@@ -414,8 +383,6 @@ def ending_signals():
             check(status == -number, "%s: status %r, expected the signal" % (name, status))
             check(s.settings_after == s.settings_before,
                   "%s: terminal settings changed" % name)
-        finally:
-            s.close()
 
 
 # --- A signal ignored by the parent stays ignored.
@@ -425,15 +392,13 @@ def ignored_signal():
         s = Session(BIN, WORK, 80)
     finally:
         signal.signal(signal.SIGUSR1, previous)
-    try:
+    with s:
         open_name_prompt(s)
         os.kill(s.proc.pid, signal.SIGUSR1)
         s.send("ok")
-        s.wait(lambda: cells_after_prompt(s).rstrip() == "ok", "the program still running")
+        s.wait(lambda: name_cells(s) == "ok", "the program still running")
         s.send(b"\x03")
         check(s.end() == 255, "ignored SIGUSR1 ended the program")
-    finally:
-        s.close()
 
 
 run("xterm model", xterm_model)

@@ -169,6 +169,12 @@ class Session:
         finally:
             self.settings_after = stty(self.tty)
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
+
     def close(self):
         if self.proc.poll() is None:
             self.proc.kill()
