@@ -22,27 +22,23 @@ tidy() {
 
 inline_flags=(-- -std=c++20 "-I$PWD/src" "-I$PWD/tools")
 if (($#)); then
-  sources=("$@")
-  cppcheck_extra=()
+  in_database=()
+  inline=("$@")
 else
   # Configured each run, so files added or removed since are in the list.
   cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDRIVETAB_TESTS=OFF >/dev/null
-  mapfile -t sources < <(git ls-files 'src/*.cpp' 'tools/*.cpp' | grep -v '_test\.cpp$')
-  cppcheck_extra=(fuzz/*.cpp)
-fi
-
-echo "cppcheck: $((${#sources[@]} + ${#cppcheck_extra[@]})) files"
-cppcheck --quiet --enable=warning,performance,portability --std=c++20 --language=c++ \
-  --error-exitcode=1 --inline-suppr -I src -I tools "${sources[@]}" "${cppcheck_extra[@]}" 2>&1 ||
-  status=1
-
-echo "clang-tidy: ${#sources[@]} files"
-if (($#)); then
-  for f in "${sources[@]}"; do tidy "$f" "${inline_flags[@]}"; done
-else
-  tidy -p "$build" "${sources[@]}"
+  mapfile -t in_database < <(git ls-files 'src/*.cpp' 'tools/*.cpp' | grep -v '_test\.cpp$')
   # The fuzz targets are outside the build's compile database.
-  for f in fuzz/*.cpp; do tidy "$f" "${inline_flags[@]}"; done
+  inline=(fuzz/*.cpp)
 fi
+all=("${in_database[@]}" "${inline[@]}")
+
+echo "cppcheck: ${#all[@]} files"
+cppcheck --quiet --enable=warning,performance,portability --std=c++20 --language=c++ \
+  --error-exitcode=1 --inline-suppr -I src -I tools "${all[@]}" 2>&1 || status=1
+
+echo "clang-tidy: ${#all[@]} files"
+((${#in_database[@]} == 0)) || tidy -p "$build" "${in_database[@]}"
+for f in "${inline[@]}"; do tidy "$f" "${inline_flags[@]}"; done
 ((status == 0)) && echo "no findings"
 exit "$status"
