@@ -152,17 +152,18 @@ bool take_byte(HexParser* p, uint8_t c) {
     p->in_line = true;
     bool blank = is_blank(c);
     if (blank || c == CTRL_Z || c == 0) {
+        // What follows a record on its line, or makes up a blank line,
+        // leaves the line without text: end_line allows that only after
+        // the end record (and before the first record, for blanks).
         if (p->text_length > 0) {
-            // Only the end record may be followed by anything on its line.
-            if (!take_record(p) || !p->ended) return false;
+            if (!take_record(p)) return false;
             p->text_length = 0;
             p->closed = true;
             return true;
         }
         if (p->ended) return true;
-        // Part of a blank line before the first record.
         p->closed = true;
-        return blank && !p->record_seen;
+        return blank;
     }
     if (p->closed || p->text_length == sizeof p->text) return false;
     p->text[p->text_length++] = static_cast<char>(c);

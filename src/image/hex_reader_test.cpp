@@ -128,6 +128,7 @@ const ParseCase CASES[] = {
     {"CrCrLf", records(0, PART, 8, "\r\r\n") + ":00000001FF\r\r\n", HEX_DONE, 0},
     {"CrCrLfLinesCounted", records(0, 24, 8, "\r\r\n") + ":0000000G1FF\r\r\n", HEX_BAD_RECORD, 4},
     {"CrCrIsALineEndAndAnEmptyLine", records(0, PART, 16, "\r\r"), HEX_BAD_RECORD, 2},
+    {"CrCrLastWithoutEndRecord", records(0, PART, 16, "\r") + "\r", HEX_BAD_RECORD, 3},
     {"LfOnlyLinesCounted", records(0, 24, 8, "\n") + ":0000000G1FF\n", HEX_BAD_RECORD, 4},
     {"ByteOrderMark", "\xEF\xBB\xBF" + TWO_RECORDS + END, HEX_DONE, 0},
     {"BlankLinesBeforeTheFirstRecord", "\r\n \t\r\n\n\r\r\n" + TWO_RECORDS + END, HEX_DONE, 0},
@@ -189,6 +190,7 @@ const ParseCase CASES[] = {
     {"EndRecordsRepeated", TWO_RECORDS + END + END + " \t:00000001FF\x1A \r\n:00000001ff\n", HEX_DONE, 0},
     {"AnythingAfterTheEnd", TWO_RECORDS + END + "\r\n x\r\n", HEX_BAD_RECORD, 5},
     {"TextAfterTheEndRecordOnItsLine", TWO_RECORDS + ":00000001FF \x1Ax\r\n", HEX_BAD_RECORD, 3},
+    {"TwoRecordsOnALine", TWO_RECORDS + END + ":00000001FF :00000001FF\r\n", HEX_BAD_RECORD, 4},
     {"BadEndRecordAfterTheEnd", TWO_RECORDS + END + "\x1A:00000001FE\r\n", HEX_BAD_RECORD, 4},
     {"StartRecordAfterTheEnd", TWO_RECORDS + END + ":00000003FD\r\n", HEX_BAD_RECORD, 4},
 };
