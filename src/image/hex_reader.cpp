@@ -1,5 +1,6 @@
 #include "image/hex_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -197,8 +198,24 @@ void hex_begin(HexParser* parser, uint8_t* part, size_t part_length) {
 }
 
 HexStatus hex_feed(HexParser* p, const uint8_t* data, size_t length) {
-    for (size_t i = 0; i < length; ++i)
+    size_t i = 0;
+    while (i < length) {
+        // The text of a record in one go: every byte take_byte treats
+        // otherwise (line ends, blanks, Ctrl-Z, NUL) is below '!'.
+        if (p->mark_matched == 3 && p->carriage_returns == 0 && !p->closed) {
+            size_t start = i;
+            size_t stop = i + std::min(length - i, sizeof p->text - p->text_length);
+            while (i < stop && data[i] > ' ') ++i;
+            if (i > start) {
+                std::memcpy(p->text + p->text_length, data + start, i - start);
+                p->text_length += i - start;
+                p->in_line = true;
+                if (i == length) break;
+            }
+        }
         if (!take_byte(p, data[i])) return HEX_BAD_RECORD;
+        ++i;
+    }
     return HEX_DONE;
 }
 
