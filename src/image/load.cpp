@@ -1,6 +1,7 @@
 #include "image/load.h"
 
 #include <cerrno>
+#include <cinttypes>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -77,7 +78,7 @@ int load_hex_part(int fd, const uint8_t* first, size_t first_length, int first_b
         status = hex_feed(&parser, block, static_cast<size_t>(got));
     }
     if (status == HEX_BAD_RECORD) {
-        console_printf("\n\a? '%s' Bad Intel HEX Record (line %d)\n", name, parser.line);
+        console_printf("\n\a? '%s' Bad Intel HEX Record (line %" PRIu64 ")\n", name, parser.line);
         return 1;
     }
     if (status == HEX_TOO_SHORT) {

@@ -162,7 +162,7 @@ TEST_F(LoadImageFile, HexFaultsAreReportedAndLeaveTheImage) {
     const Fault faults[] = {
         {bad_sum, "' Bad Intel HEX Record (line 3)\n"},
         {good.substr(0, third), "' Too Short\n"},
-        {good + ":00000001FF\n", "' Bad Intel HEX Record (line 1027)\n"},
+        {good + ":00000001FF\n\x1A x\n", "' Bad Intel HEX Record (line 1028)\n"},
     };
     for (const Fault& fault : faults) {
         std::string file = path("fault");
