@@ -1,5 +1,6 @@
 // Key decoding: one plain byte, one Alt key, or one escape sequence (with
-// an Esc before it for Alt), at a time. Which key a sequence names is looked up in the key table.
+// an Esc before it for Alt), at a time. Which key a sequence names is looked
+// up in the key table.
 #include "console/key_decoder.h"
 
 #include "console/key_table.h"

@@ -304,6 +304,7 @@ const TogetherCase TOGETHER_CASES[] = {
     {"AltRxvtShiftF12", "\x1b\x1b[24$", 6, true, DECODE_DONE, 6, ext(0x8C)},
     {"AltLinuxF5", "\x1b\x1b[[E", 5, true, DECODE_DONE, 5, ext(0x6C)},
     {"AltF1Application", "\x1b\x1bOP", 4, true, DECODE_DONE, 4, ext(0x68)},
+    {"AltUpApplication", "\x1b\x1bOA", 4, true, DECODE_DONE, 4, ext(0x98)},
     {"AltUnknownSequenceSwallowed", "\x1b\x1b[16~", 6, true, DECODE_DONE, 6, NONE},
     {"AltZeroTildeIsNoKey", "\x1b\x1b[0~", 5, true, DECODE_DONE, 5, NONE},
     {"AltBrokenSequenceDropped", "\x1b\x1b[1\r", 5, true, DECODE_DONE, 4, NONE},
