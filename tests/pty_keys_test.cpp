@@ -1,7 +1,7 @@
 // Keys on a pseudo-terminal this test drives itself, sent byte by byte with
 // pauses between them, as a slow link or a busy machine delivers them: the
 // bytes of a cursor key that arrive apart are still one key, and Esc with
-// nothing after it is Esc.
+// nothing after it is Esc, also when two come in one write.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -85,6 +85,17 @@ TEST_F(PtyKeys, EscAloneIsEsc) {
     s.type("\x1b");
     EXPECT_EQ(s.finish(), 0) << s.shown();
     EXPECT_EQ(s.shown().find("Not Found"), std::string::npos) << s.shown();
+}
+
+// Two Escs in one read with nothing after them are two Escs, not Alt with
+// a key: the name is cancelled and the source menu left.
+TEST_F(PtyKeys, EscEscInOneWriteIsTwoEscs) {
+    PtySession s;
+    ASSERT_TRUE(open_name_prompt(s)) << s.shown();
+    s.type("\x1b\x1b");
+    ASSERT_TRUE(s.show_until("BIOS Size:", 2)) << s.shown();
+    s.type("\x1b");
+    EXPECT_EQ(s.finish(), 0) << s.shown();
 }
 
 }  // namespace

@@ -257,13 +257,15 @@ def alt_at_size_menu():
         s.wait_text("BIOS Size:")
         s.send("\x1b2")  # Alt+2: 00h, then 79h; the menu takes neither
         s.wait_text("BIOS Size:", 3)
+        s.send("\x1b\x1b[11~")  # rxvt-unicode's Alt+F1: 00h, then 68h
+        s.wait_text("BIOS Size:", 5)
         time.sleep(0.3)
-        check(s.proc.poll() is None, "Alt+2 ended the program", s)
+        check(s.proc.poll() is None, "Alt+2 or Alt+F1 ended the program", s)
         s.send("\x1b")
         time.sleep(0.05)
         s.send("\x1b")  # two Escs apart: back from nothing, then quit
         check(s.end() == 0, "Esc did not end the program with 0", s)
-        check(s.text().count("BIOS Size:") == 3, "Esc wrote a prompt", s)
+        check(s.text().count("BIOS Size:") == 5, "Esc wrote a prompt", s)
 
 
 def keys_in_a_name():
@@ -290,6 +292,13 @@ def keys_in_a_name():
         ("\x1bOq", "1"),           # keypad 1, application mode
         ("\x1bOk", "+"),           # keypad +
         ("\x1b[E", "L"),           # keypad 5: 4Ch
+        # rxvt-unicode and PuTTY send Alt as Esc before the key's sequence.
+        ("\x1b\x1b[11~", "h"),      # Alt+F1: 68h
+        ("\x1b\x1b[21~", "q"),      # Alt+F10: 71h
+        ("\x1b\x1b[A", ""),         # Alt+Up: 98h
+        ("\x1b\x1b[7~", ""),        # rxvt-unicode's Alt+Home: 97h
+        ("\x1b\x1b[1~", ""),        # PuTTY's Alt+Home: 97h
+        ("\x1b\x1b[Z", ""),         # Alt+Shift+Tab: 0Fh, as without Alt
     ]
     with Session(BIN, WORK, 100) as s:
         open_name_prompt(s)

@@ -1,5 +1,6 @@
-// Key decoding: one plain byte, one Alt key, or one escape sequence, at a
-// time. Which key a sequence names is looked up in the key table.
+// Key decoding: one plain byte, one Alt key, or one escape sequence (with
+// an Esc before it for Alt), at a time. Which key a sequence names is looked
+// up in the key table.
 #include "console/key_decoder.h"
 
 #include "console/key_table.h"
@@ -39,6 +40,14 @@ bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 int alt_key(KeyDecode* result, size_t consumed, unsigned char byte) {
     return extended_key(result, consumed, alt_scan_code(byte));
 }
+
+// Where a sequence starts in the bytes: at 0, or at 1 after an Esc that came
+// in the same read, as rxvt and PuTTY send the key with Alt (ESC ESC [ A).
+struct Sequence {
+    size_t at;            // index of the sequence's ESC
+    int modifiers;        // MOD_ALT after such an Esc, else 0
+    bool introducer_alt;  // ESC and '[' or 'O' came in one read
+};
 
 // xterm's modifier parameter, 1 + flags; 0 for none or nonsense.
 int modifiers_of(int parameter) {
@@ -94,13 +103,14 @@ int parameters(const unsigned char* p, size_t length, int* first, int* second) {
     return 0;
 }
 
-// bytes[0..final_at] is a complete ESC [ sequence.
-int finish_csi(const unsigned char* bytes, size_t final_at, KeyDecode* result) {
+// bytes[seq.at..final_at] is a complete ESC [ sequence.
+int finish_csi(const unsigned char* bytes, const Sequence& seq, size_t final_at, KeyDecode* result) {
     size_t consumed = final_at + 1;
     unsigned char final = bytes[final_at];
     int n = -1, m = -1;
-    if (parameters(bytes + 2, final_at - 2, &n, &m) != 0) return done(result, consumed);
-    int modifiers = modifiers_of(m);
+    size_t first = seq.at + 2;
+    if (parameters(bytes + first, final_at - first, &n, &m) != 0) return done(result, consumed);
+    int modifiers = modifiers_of(m) | seq.modifiers;
     const KeyRow* row = nullptr;
     switch (final) {
         case '~':
@@ -120,7 +130,7 @@ int finish_csi(const unsigned char* bytes, size_t final_at, KeyDecode* result) {
             if (n != -1 && n != 1) return done(result, consumed);
             if (n == -1 && m == -1 && row_by(&KeyRow::rxvt_final, final) != nullptr) {
                 row = row_by(&KeyRow::rxvt_final, final);
-                modifiers = MOD_SHIFT;
+                modifiers |= MOD_SHIFT;
             } else {
                 row = row_by_final(final);
             }
@@ -130,19 +140,21 @@ int finish_csi(const unsigned char* bytes, size_t final_at, KeyDecode* result) {
     return extended_key(result, consumed, key_row_scan(*row, modifiers));
 }
 
-// bytes[0..final_at] is a complete ESC O sequence; any digits are modifiers.
-int finish_ss3(const unsigned char* bytes, size_t final_at, KeyDecode* result) {
+// bytes[seq.at..final_at] is a complete ESC O sequence; any digits are
+// modifiers. A keypad key gives what is printed on it, with Alt too.
+int finish_ss3(const unsigned char* bytes, const Sequence& seq, size_t final_at, KeyDecode* result) {
     size_t consumed = final_at + 1;
     unsigned char final = bytes[final_at];
     int n = -1, m = -1;
-    if (parameters(bytes + 2, final_at - 2, &n, &m) != 0) return done(result, consumed);
-    int modifiers = modifiers_of(m >= 0 ? m : n);
+    size_t first = seq.at + 2;
+    if (parameters(bytes + first, final_at - first, &n, &m) != 0) return done(result, consumed);
+    int modifiers = modifiers_of(m >= 0 ? m : n) | seq.modifiers;
     for (size_t i = 0; i < KEYPAD_ROW_COUNT; ++i)
         if (static_cast<unsigned char>(KEYPAD_ROWS[i].final) == final)
             return one_key(result, consumed, static_cast<unsigned char>(KEYPAD_ROWS[i].key));
     const KeyRow* row = row_by(&KeyRow::rxvt_final, final);
     if (row != nullptr && n == -1) {
-        modifiers = MOD_CTRL;
+        modifiers |= MOD_CTRL;
     } else {
         row = row_by_final(final);
     }
@@ -151,53 +163,63 @@ int finish_ss3(const unsigned char* bytes, size_t final_at, KeyDecode* result) {
 }
 
 // ESC [ [ A..E: the Linux console's F1..F5.
-int decode_linux_function(size_t length, const unsigned char* bytes, bool more_may_follow,
-                          KeyDecode* result) {
-    if (length < 4) return more_may_follow ? DECODE_NEED_MORE : done(result, length);
-    unsigned char c = bytes[3];
-    if (!is_final(c)) return done(result, 3);
+int decode_linux_function(const unsigned char* bytes, size_t length, const Sequence& seq,
+                          bool more_may_follow, KeyDecode* result) {
+    size_t last = seq.at + 3;
+    if (length <= last) return more_may_follow ? DECODE_NEED_MORE : done(result, length);
+    unsigned char c = bytes[last];
+    if (!is_final(c)) return done(result, last);
     const KeyRow* row = row_by(&KeyRow::linux_final, c);
-    if (row == nullptr) return done(result, 4);
-    return extended_key(result, 4, row->plain);
+    if (row == nullptr) return done(result, last + 1);
+    return extended_key(result, last + 1, key_row_scan(*row, seq.modifiers));
 }
 
-// bytes starts with ESC followed by '[' or 'O'. alt tells whether the two
-// came in one read, so that on their own they are Alt with that key.
-int decode_sequence(const unsigned char* bytes, size_t length, bool alt, bool more_may_follow,
-                    KeyDecode* result) {
-    bool csi = bytes[1] == '[';
-    if (csi && length >= 3 && bytes[2] == '[')
-        return decode_linux_function(length, bytes, more_may_follow, result);
+// What ESC and the introducer at seq.at are when no sequence follows them:
+// after an Esc of the same read, that Esc alone (the rest is read again);
+// otherwise Alt with the introducer's key when the two came together, two
+// keys when they did not.
+int no_sequence(const unsigned char* bytes, const Sequence& seq, KeyDecode* result) {
+    if (seq.at > 0) return one_key(result, 1, ESC);
+    return seq.introducer_alt ? alt_key(result, 2, bytes[1]) : one_key(result, 1, ESC);
+}
+
+// bytes[seq.at] is ESC, followed by '[' or 'O'.
+int decode_sequence(const unsigned char* bytes, size_t length, const Sequence& seq,
+                    bool more_may_follow, KeyDecode* result) {
+    size_t start = seq.at + 2;  // just past the introducer
+    bool csi = bytes[seq.at + 1] == '[';
+    if (csi && length > start && bytes[start] == '[')
+        return decode_linux_function(bytes, length, seq, more_may_follow, result);
     bool intermediates = false;
-    for (size_t i = 2; i < length; ++i) {
+    for (size_t i = start; i < length; ++i) {
         if (i >= KEY_SEQUENCE_MAX) return done(result, i);
         unsigned char c = bytes[i];
         if (is_parameter(c) && !intermediates && (csi || is_digit(c) || c == ';')) continue;
         // rxvt ends its Shift forms with '$', a byte that elsewhere comes
         // before the final one.
-        if (c == '$' && csi && !intermediates && i > 2) return finish_csi(bytes, i, result);
+        if (c == '$' && csi && !intermediates && i > start) return finish_csi(bytes, seq, i, result);
         if (is_intermediate(c) && csi) {
             intermediates = true;
             continue;
         }
         if (is_final(c)) {
             if (intermediates) return done(result, i + 1);
-            return csi ? finish_csi(bytes, i, result) : finish_ss3(bytes, i, result);
+            return csi ? finish_csi(bytes, seq, i, result) : finish_ss3(bytes, seq, i, result);
         }
-        // Not part of a sequence. Right after the introducer it means Esc
-        // and that key were two keys (or Alt with the introducer's key).
-        // Further on, the broken sequence so far is dropped.
-        if (i == 2) return alt ? alt_key(result, 2, bytes[1]) : one_key(result, 1, ESC);
+        // Not part of a sequence. Right after the introducer it means there
+        // was none; further on, the broken sequence so far is dropped.
+        if (i == start) return no_sequence(bytes, seq, result);
         return done(result, i);
     }
     if (length >= KEY_SEQUENCE_MAX) return done(result, length);
     if (more_may_follow) return DECODE_NEED_MORE;
-    // Nothing more came: Esc and a bracket or O are Alt with that key when
-    // they came together, two keys when they did not; a longer fragment is a
-    // sequence cut short and is dropped.
-    if (length == 2) return alt ? alt_key(result, 2, bytes[1]) : one_key(result, 1, ESC);
+    // Nothing more came: a sequence cut short after its introducer is none;
+    // a longer fragment is dropped.
+    if (length == start) return no_sequence(bytes, seq, result);
     return done(result, length);
 }
+
+bool is_introducer(unsigned char c) { return c == '[' || c == 'O'; }
 
 }  // namespace
 
@@ -218,10 +240,16 @@ int key_decode(const unsigned char* bytes, size_t length, size_t together, bool 
     if (length == 1) return more_may_follow ? DECODE_NEED_MORE : one_key(result, 1, ESC);
     bool alt = together >= 2;
     unsigned char next = bytes[1];
-    // Esc before Esc is two Escs, however they arrive.
-    if (next == ESC) return one_key(result, 1, ESC);
-    if (next == '[' || next == 'O')
-        return decode_sequence(bytes, length, alt, more_may_follow, result);
+    if (next == ESC) {
+        // Esc before a key sequence of the same read is that key with Alt;
+        // before anything else, or with nothing after it in the read, the
+        // Esc is itself.
+        if (together >= 3 && length >= 3 && is_introducer(bytes[2]))
+            return decode_sequence(bytes, length, Sequence{1, MOD_ALT, true}, more_may_follow, result);
+        return one_key(result, 1, ESC);
+    }
+    if (is_introducer(next))
+        return decode_sequence(bytes, length, Sequence{0, 0, alt}, more_may_follow, result);
     if (!alt) return one_key(result, 1, ESC);
     // Alt+Enter from a terminal in newline mode.
     if (next == '\r' && together >= 3 && length >= 3 && bytes[2] == '\n') return alt_key(result, 3, next);

@@ -1,9 +1,9 @@
 // Turning the bytes a terminal sends for its keys into DOS key codes: plain
-// bytes one by one, Esc with a key sent together as that key with Alt,
-// cursor, function and keypad sequences (xterm, rxvt, the Linux console,
-// PuTTY, tmux) as 00h followed by the key's scan code, with modifiers as the
-// PC keyboard gives them. A pure function over a byte buffer: the terminal
-// backend does the reading and the waiting.
+// bytes one by one, Esc with a key or a key sequence sent together as that
+// key with Alt, cursor, function and keypad sequences (xterm, rxvt, the
+// Linux console, PuTTY, tmux) as 00h followed by the key's scan code, with
+// modifiers as the PC keyboard gives them. A pure function over a byte
+// buffer: the terminal backend does the reading and the waiting.
 #pragma once
 
 #include <cstddef>
@@ -40,7 +40,9 @@ struct KeyDecode {
 // Decodes the key at the front of bytes[0..length). together is how many
 // bytes at the front came in the same read as the first one (at least 1
 // when length is not 0): Esc with the next byte in the same read is Alt with
-// that key, in separate reads two keys, and CR LF together is one Enter.
+// that key, in separate reads two keys; Esc before a key sequence begun in
+// the same read is that key with Alt (Esc Esc alone stays two Escs); and
+// CR LF together is one Enter.
 // more_may_follow tells whether further bytes can still arrive; pass false
 // once the short wait for them has run out or input has ended, and the
 // decoder then settles on what it has. Returns DECODE_NEED_MORE, with

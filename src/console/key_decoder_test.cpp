@@ -191,7 +191,8 @@ const DecodeCase CASES[] = {
     // Sequences that name no key we know are swallowed whole.
     {"GapInTildeNumbers", "\x1b[16~", true, DECODE_DONE, 5, NONE},
     {"TildeWithoutNumber", "\x1b[~", true, DECODE_DONE, 3, NONE},
-            {"PrivateMarker", "\x1b[?1;2c", true, DECODE_DONE, 7, NONE},
+    {"ZeroTildeIsNoKey", "\x1b[0~", true, DECODE_DONE, 4, NONE},
+    {"PrivateMarker", "\x1b[?1;2c", true, DECODE_DONE, 7, NONE},
     {"Intermediate", "\x1b[1 q", true, DECODE_DONE, 5, NONE},
     {"UnknownSs3", "\x1bOz", true, DECODE_DONE, 3, NONE},
     {"LargeNumber", "\x1b[99999999999~", true, DECODE_DONE, 14, NONE},
@@ -266,6 +267,8 @@ void PrintTo(const TogetherCase& c, std::ostream* os) { *os << c.name; }
 const TogetherCase TOGETHER_CASES[] = {
     {"AltQ", "\x1bq", 2, true, DECODE_DONE, 2, ext(0x10)},
     {"AltShiftQ", "\x1bQ", 2, true, DECODE_DONE, 2, ext(0x10)},
+    {"AltShiftA", "\x1b" "A", 2, true, DECODE_DONE, 2, ext(0x1E)},
+    {"AltShiftZ", "\x1bZ", 2, true, DECODE_DONE, 2, ext(0x2C)},
     {"AltP", "\x1bp", 2, true, DECODE_DONE, 2, ext(0x19)},
     {"AltA", "\x1b" "a", 2, true, DECODE_DONE, 2, ext(0x1E)},
     {"AltL", "\x1bl", 2, true, DECODE_DONE, 2, ext(0x26)},
@@ -289,6 +292,31 @@ const TogetherCase TOGETHER_CASES[] = {
     {"EscEscStaysTwoEscs", "\x1b\x1b", 2, true, DECODE_DONE, 1, "\x1b"},
     {"EscThenKeyInAnotherRead", "\x1bx", 1, true, DECODE_DONE, 1, "\x1b"},
     {"SequenceInOneRead", "\x1b[A", 3, true, DECODE_DONE, 3, ext(SCAN_UP)},
+    // Esc before a whole key sequence: the key with Alt, or the plain key
+    // where the PC keyboard has no Alt code for it; never Esc.
+    {"AltShiftTabIsShiftTab", "\x1b\x1b[Z", 4, true, DECODE_DONE, 4, ext(0x0F)},
+    {"AltKeypadFiveIsKeypadFive", "\x1b\x1b[E", 4, true, DECODE_DONE, 4, ext(0x4C)},
+    {"AltKeypadPlusIsPlus", "\x1b\x1bOk", 4, true, DECODE_DONE, 4, "+"},
+    {"AltBeforeCtrlWithEsc", "\x1b\x1b[1;5A", 7, true, DECODE_DONE, 7, ext(0x98)},
+    {"AltRxvtShiftUp", "\x1b\x1b[a", 4, true, DECODE_DONE, 4, ext(0x98)},
+    {"AltRxvtCtrlLeft", "\x1b\x1bOd", 4, true, DECODE_DONE, 4, ext(0x9B)},
+    {"AltRxvtCtrlF1", "\x1b\x1b[11^", 6, true, DECODE_DONE, 6, ext(0x68)},
+    {"AltRxvtShiftF12", "\x1b\x1b[24$", 6, true, DECODE_DONE, 6, ext(0x8C)},
+    {"AltLinuxF5", "\x1b\x1b[[E", 5, true, DECODE_DONE, 5, ext(0x6C)},
+    {"AltF1Application", "\x1b\x1bOP", 4, true, DECODE_DONE, 4, ext(0x68)},
+    {"AltUpApplication", "\x1b\x1bOA", 4, true, DECODE_DONE, 4, ext(0x98)},
+    {"AltUnknownSequenceSwallowed", "\x1b\x1b[16~", 6, true, DECODE_DONE, 6, NONE},
+    {"AltZeroTildeIsNoKey", "\x1b\x1b[0~", 5, true, DECODE_DONE, 5, NONE},
+    {"AltBrokenSequenceDropped", "\x1b\x1b[1\r", 5, true, DECODE_DONE, 4, NONE},
+    {"AltTooLongIsDropped", "\x1b\x1b[" + std::string(40, '1') + "~", 44, true, DECODE_DONE,
+     KEY_SEQUENCE_MAX, NONE},
+    {"AltSequenceThenMore", "\x1b\x1b[Ax", 5, true, DECODE_DONE, 4, ext(0x98)},
+    {"AltSequenceFinishedInALaterRead", "\x1b\x1b[1", 4, true, DECODE_NEED_MORE, 0, NONE},
+    {"EscEscBracketCutShortIsEsc", "\x1b\x1b[", 3, false, DECODE_DONE, 1, "\x1b"},
+    {"EscEscLinuxPrefixCutShort", "\x1b\x1b[[", 4, false, DECODE_DONE, 4, NONE},
+    {"EscEscThenLetterIsEsc", "\x1b\x1bx", 3, true, DECODE_DONE, 1, "\x1b"},
+    {"EscEscApartFromTheSequence", "\x1b\x1b[A", 2, true, DECODE_DONE, 1, "\x1b"},
+    {"EscEscEscBeforeASequence", "\x1b\x1b\x1b[A", 5, true, DECODE_DONE, 1, "\x1b"},
     {"CrLfIsOneEnter", "\r\n", 2, true, DECODE_DONE, 2, "\r"},
     {"CrThenLfApartIsTwo", "\r\n", 1, true, DECODE_DONE, 1, "\r"},
     {"CrCrIsTwo", "\r\r", 2, true, DECODE_DONE, 1, "\r"},
@@ -319,6 +347,84 @@ TEST(KeyDecode, EscWithAPrintableInOneReadIsNeverEsc) {
         ASSERT_EQ(decode(bytes, true, &d, 2), DECODE_DONE) << b;
         EXPECT_EQ(d.consumed, 2u) << b;
         EXPECT_TRUE(d.count == 0 || (d.count == 2 && d.keys[0] == 0)) << b;
+    }
+}
+
+// Alt with the cursor, editing and function keys, as each terminal sends
+// it: xterm as a modifier parameter (its default modifyCursorKeys and
+// modifyFunctionKeys), rxvt-unicode and PuTTY as Esc before the plain key's
+// sequence (rxvt-unicode's meta8 off, its default: the key codes of its
+// rxvt(7) page; PuTTY's left Alt, with its default "ESC [n~" function keys
+// and standard Home and End).
+struct EmulatorAltRow {
+    const char* key;
+    unsigned char alt;  // the scan code after 00h
+    const char* xterm;
+    const char* urxvt;
+    const char* putty;
+};
+
+const EmulatorAltRow EMULATOR_ALT_ROWS[] = {
+    {"Up", 0x98, "\x1b[1;3A", "\x1b\x1b[A", "\x1b\x1b[A"},
+    {"Down", 0xA0, "\x1b[1;3B", "\x1b\x1b[B", "\x1b\x1b[B"},
+    {"Right", 0x9D, "\x1b[1;3C", "\x1b\x1b[C", "\x1b\x1b[C"},
+    {"Left", 0x9B, "\x1b[1;3D", "\x1b\x1b[D", "\x1b\x1b[D"},
+    {"Home", 0x97, "\x1b[1;3H", "\x1b\x1b[7~", "\x1b\x1b[1~"},
+    {"End", 0x9F, "\x1b[1;3F", "\x1b\x1b[8~", "\x1b\x1b[4~"},
+    {"PgUp", 0x99, "\x1b[5;3~", "\x1b\x1b[5~", "\x1b\x1b[5~"},
+    {"PgDn", 0xA1, "\x1b[6;3~", "\x1b\x1b[6~", "\x1b\x1b[6~"},
+    {"Insert", 0xA2, "\x1b[2;3~", "\x1b\x1b[2~", "\x1b\x1b[2~"},
+    {"Delete", 0xA3, "\x1b[3;3~", "\x1b\x1b[3~", "\x1b\x1b[3~"},
+    {"F1", 0x68, "\x1b[1;3P", "\x1b\x1b[11~", "\x1b\x1b[11~"},
+    {"F2", 0x69, "\x1b[1;3Q", "\x1b\x1b[12~", "\x1b\x1b[12~"},
+    {"F3", 0x6A, "\x1b[1;3R", "\x1b\x1b[13~", "\x1b\x1b[13~"},
+    {"F4", 0x6B, "\x1b[1;3S", "\x1b\x1b[14~", "\x1b\x1b[14~"},
+    {"F5", 0x6C, "\x1b[15;3~", "\x1b\x1b[15~", "\x1b\x1b[15~"},
+    {"F6", 0x6D, "\x1b[17;3~", "\x1b\x1b[17~", "\x1b\x1b[17~"},
+    {"F7", 0x6E, "\x1b[18;3~", "\x1b\x1b[18~", "\x1b\x1b[18~"},
+    {"F8", 0x6F, "\x1b[19;3~", "\x1b\x1b[19~", "\x1b\x1b[19~"},
+    {"F9", 0x70, "\x1b[20;3~", "\x1b\x1b[20~", "\x1b\x1b[20~"},
+    {"F10", 0x71, "\x1b[21;3~", "\x1b\x1b[21~", "\x1b\x1b[21~"},
+    {"F11", 0x8B, "\x1b[23;3~", "\x1b\x1b[23~", "\x1b\x1b[23~"},
+    {"F12", 0x8C, "\x1b[24;3~", "\x1b\x1b[24~", "\x1b\x1b[24~"},
+};
+
+// Each terminal's Alt form, arriving in one read, is the key with Alt, and
+// so is it with more typed after it in the same read.
+TEST(KeyDecode, AltKeysOfEachEmulator) {
+    for (const EmulatorAltRow& row : EMULATOR_ALT_ROWS) {
+        for (const char* sent : {row.xterm, row.urxvt, row.putty}) {
+            std::string bytes = sent;
+            KeyDecode d{};
+            EXPECT_EQ(decode(bytes, true, &d, bytes.size()), DECODE_DONE) << row.key << " " << sent + 1;
+            EXPECT_EQ(d.consumed, bytes.size()) << row.key << " " << sent + 1;
+            EXPECT_EQ(keys_of(d), ext(row.alt)) << row.key << " " << sent + 1;
+            d = KeyDecode{};
+            decode(bytes + "q", true, &d, bytes.size() + 1);
+            EXPECT_EQ(d.consumed, bytes.size()) << row.key << " " << sent + 1 << " then q";
+            EXPECT_EQ(keys_of(d), ext(row.alt)) << row.key << " " << sent + 1 << " then q";
+        }
+    }
+}
+
+// Cut anywhere in one read, an Esc-prefixed key waits for the rest, except
+// where the read holds only the two Escs: those are two Escs at once.
+TEST(KeyDecode, EscPrefixedKeyCutShortWaits) {
+    for (const EmulatorAltRow& row : EMULATOR_ALT_ROWS) {
+        for (const char* sent : {row.urxvt, row.putty}) {
+            std::string bytes = sent;
+            for (size_t n = 2; n < bytes.size(); ++n) {
+                KeyDecode d{};
+                int status = decode(bytes.substr(0, n), true, &d, n);
+                if (n == 2) {
+                    EXPECT_EQ(status, DECODE_DONE) << row.key;
+                    EXPECT_EQ(keys_of(d), "\x1b") << row.key;
+                    EXPECT_EQ(d.consumed, 1u) << row.key;
+                } else {
+                    EXPECT_EQ(status, DECODE_NEED_MORE) << row.key << " cut after " << n;
+                }
+            }
+        }
     }
 }
 
