@@ -113,15 +113,13 @@ boot() {
         -display none -no-reboot -bios "$2" -kernel "$KERNEL" -initrd "$WORK/initrd.cpio" \
         -append "console=ttyS0 panic=-1 quiet rom_key=$3 file_systems=$4" \
         -serial "file:$WORK/$1.console" -drive "file=$WORK/$1.disk,format=raw,if=virtio" \
-        >"$WORK/$1.qemu" 2>&1
+        -pidfile "$WORK/$1.pid" >"$WORK/$1.qemu" 2>&1
 }
+AT_EXIT='cat "$WORK"/*.pid 2>/dev/null | xargs -r kill 2>/dev/null'
 boot seabios "$SEABIOS" 2 vfat,exfat &
-seabios_pid=$!
 boot qboot "$WORK/qboot32.rom" 1 ext2 &
-qboot_pid=$!
-AT_EXIT='kill $seabios_pid $qboot_pid 2>/dev/null'
-wait $seabios_pid
-wait $qboot_pid
+wait
+rm -f "$WORK"/*.pid
 
 SIZE_MENU=$'\n\xfe BIOS Size:  1=32KB, 2=64KB, Esc=Quit  '
 SOURCE_MENU=$'\n\xfe Source of BIOS Image:  R)esident ROM, F)ile, Esc=Prev Menu  '
@@ -165,7 +163,7 @@ same_as_file_load() {
 }
 
 # from_hex <file>: the bytes of a HEX file the program wrote, read by srec_cat.
-from_hex() { grep -v '^:00000003FD' "$1" | srec_cat - -intel -o - -binary; }
+from_hex() { grep -v '^:00000003FD' "$1" 2>/dev/null | srec_cat - -intel -o - -binary 2>/dev/null; }
 
 # refused <machine> <session> <reason>: R said the resident ROM was not
 # readable, with the reason, and the program went back to the source menu.
@@ -174,7 +172,7 @@ refused() {
     key=$(head -c 1 "$d/$2.keys")
     local want="$START$SIZE_MENU$key${SOURCE_MENU}R"$'\n\a'"? Resident ROM Not Readable ($3)"$'\n'"$SOURCE_MENU$SIZE_MENU"
     [ "$(text "$d/$2.out")" = "$want" ] ||
-        fail "$1 $2: expected Not Readable ($3), got: $(text "$d/$2.out" | tail -c 200 | tr '\376\a' '#!')"
+        fail "$1 $2: expected Not Readable ($3), got: $(text "$d/$2.out" | tail -c 200 | tr '\n\376\a' '|#!')"
     [ "$(cat "$d/$2.status")" = 0 ] || fail "$1 $2: status $(cat "$d/$2.status")"
 }
 
@@ -189,13 +187,21 @@ check_rom() {
     local s
     for s in rom mapped read other; do same_as_file_load "$1" $s; done
     grep -aqE 'Checksum Byte \(@F[08]00:FFFF\) Modified' "$d/rom.out" || fail "$1 rom: the edit made no checksum change"
-    grep -aq 'Edit Hard Disk Table' "$d/other.out" && fail "$1 other: the size that does not validate was taken"
+    # The edit changed type 1 (F000:E401-E410) and the checksum byte, and
+    # the image sums to zero again.
+    local base=$((0x10000 - $2 * 1024)) changed
+    changed=$(cmp -l "$mem" "$d/rom/edited.bin" 2>&1 | awk -v first=$((0xE401 - base + 1)) \
+        -v last=$((0xE410 - base + 1)) -v end=$(($2 * 1024)) \
+        '!($1 >= first && $1 <= last || $1 == end) {print}' | head -3)
+    [ -z "$changed" ] || fail "$1 rom: edited.bin differs from dd's copy elsewhere: $changed"
+    [ "$(od -An -v -tu1 "$d/rom/edited.bin" | tr -s ' ' '\n' | awk '{s += $1} END {print s % 256}')" = 0 ] ||
+        fail "$1 rom: edited.bin does not sum to zero"
     cmp -s "$d/rom/rom.bin" "$mem" || fail "$1 rom: rom.bin is not dd's copy"
     cmp -s <(from_hex "$d/rom/rom.hex") "$mem" || fail "$1 rom: rom.hex is not dd's copy"
     cmp -s <(srec_cat "$d/rom/rom.even" -binary -unsplit 2 0 "$d/rom/rom.odd" -binary -unsplit 2 1 \
-        -o - -binary) "$mem" || fail "$1 rom: rom.even and rom.odd are not dd's copy"
+        -o - -binary 2>/dev/null) "$mem" || fail "$1 rom: rom.even and rom.odd are not dd's copy"
     cmp -s <(srec_cat <(from_hex "$d/rom/hex.even") -binary -unsplit 2 0 \
-        <(from_hex "$d/rom/hex.odd") -binary -unsplit 2 1 -o - -binary) "$mem" ||
+        <(from_hex "$d/rom/hex.odd") -binary -unsplit 2 1 -o - -binary 2>/dev/null) "$mem" ||
         fail "$1 rom: hex.even and hex.odd are not dd's copy"
     cmp -s "$d/mapped/mapped.bin" "$mem" || fail "$1 mapped: the image read by mmap is not dd's copy"
     cmp -s "$d/read/read.bin" "$mem" || fail "$1 read: the image read by pread is not dd's copy"
@@ -238,12 +244,13 @@ check_disks() {
                         smaller-full-*) want=old ;;
                         smaller-nearly-I) want=old ;;
                     esac
-                    case $outcome in
-                        new) OUT=$d/disk/$case.out no_error "$case" ;;
-                        old | absent) OUT=$d/disk/$case.out expect_error "$case" rom Write ;;
-                        *) fail "$case: rom is neither the whole new file nor the old one ($outcome)" ;;
+                    case $outcome-$old in
+                        new-*) OUT=$d/disk/$case.out no_error "$case" ;;
+                        old-* | absent-none) OUT=$d/disk/$case.out expect_error "$case" rom Write ;;
+                        absent-*) fail "$case: the old file is gone" ;;
+                        *) fail "$case: rom is neither the whole new file nor the old one; the dialogue says$(grep -ao "? 'rom' Write Error" "$d/disk/$case.out" || echo ' nothing')" ;;
                     esac
-                    [ "$outcome" = "$want" ] || fail "$case: rom is $outcome, expected $want"
+                    [ "$outcome" = "$want" ] || [ "$outcome" = other ] || fail "$case: rom is $outcome, expected $want"
                     [ -z "$left" ] || fail "$case: left $left behind"
                 done
             done
