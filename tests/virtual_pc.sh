@@ -60,17 +60,21 @@ printf 'root:x:0:\nnogroup:x:%s:\n' $NOBODY_ID >"$ROOT/etc/group"
 
 # The kernel's modules for the result disk, loop devices and the file
 # systems, each after those it needs; busybox's insmod takes them unpacked.
-for m in virtio_pci virtio_blk loop vfat nls_cp437 nls_ascii nls_utf8 exfat ext4; do
-    modprobe -S "$KVER" --show-depends "$m" 2>/dev/null || fail "setup: no module $m for $KVER"
-done | sed -n 's/^insmod \([^ ]*\).*/\1/p' | awk '!seen[$0]++' | while read -r path; do
+deps=$(for m in virtio_pci virtio_blk loop vfat nls_cp437 nls_ascii nls_utf8 exfat ext4; do
+    modprobe -S "$KVER" --show-depends "$m" 2>/dev/null || echo "missing $m"
+done)
+missing=$(sed -n 's/^missing //p' <<<"$deps" | tr '\n' ' ')
+[ -z "$missing" ] || skip "the kernel $KVER has no module $missing"
+touch "$ROOT/modules/order"
+while read -r path; do
     name=$(basename "$path")
     case $name in
         *.ko) cp "$path" "$ROOT/modules/$name" ;;
         *.ko.xz) name=${name%.xz} && busybox xz -dc "$path" >"$ROOT/modules/$name" ;;
-        *) echo "FAIL: setup: cannot unpack $path" && continue ;;
+        *) fail "setup: cannot unpack $path" && continue ;;
     esac
     echo "$name" >>"$ROOT/modules/order"
-done
+done < <(sed -n 's/^insmod \([^ ]*\).*/\1/p' <<<"$deps" | awk '!seen[$0]++')
 
 # What the saves write, made here: the sample as binary and as Intel HEX;
 # and the bytes of the old files they replace.
@@ -87,12 +91,14 @@ mke2fs -q -F -t ext2 -b 1024 -m 0 "$ROOT/disks/ext2.img" || fail "setup: mke2fs"
     fail "setup: cpio"
 
 # qboot with a 32 KB top half that validates; its reset vector must be a
-# near jump (E9h and two bytes), so that FFFFEh and FFFFFh are never run.
+# near jump (E9h and two bytes) back below FFFF0h, so that FFFFEh and
+# FFFFFh are never run.
 cp "$QBOOT" "$WORK/qboot32.rom"
 chmod u+w "$WORK/qboot32.rom"
 size=$(stat -c %s "$WORK/qboot32.rom")
-[ "$(od -An -tx1 -j $((size - 16)) -N 1 "$WORK/qboot32.rom" | tr -d ' ')" = e9 ] ||
-    fail "setup: qboot's reset vector is not a near jump"
+read -r opcode low high < <(od -An -tu1 -j $((size - 16)) -N 3 "$WORK/qboot32.rom")
+((opcode == 0xE9 && (0xFFF3 + low + 256 * high) % 65536 < 0xFFF0)) ||
+    fail "setup: qboot's reset vector is not a near jump back"
 printf '\374' | dd of="$WORK/qboot32.rom" bs=1 seek=$((size - 2)) conv=notrunc 2>/dev/null
 sum=$(od -An -v -tu1 -j $((size - 32768)) -N 32767 "$WORK/qboot32.rom" | tr -s ' ' '\n' |
     awk '{s += $1} END {print s % 256}')
@@ -248,7 +254,7 @@ check_disks() {
                         new-*) OUT=$d/disk/$case.out no_error "$case" ;;
                         old-* | absent-none) OUT=$d/disk/$case.out expect_error "$case" rom Write ;;
                         absent-*) fail "$case: the old file is gone" ;;
-                        *) fail "$case: rom is neither the whole new file nor the old one; the dialogue says$(grep -ao "? 'rom' Write Error" "$d/disk/$case.out" || echo ' nothing')" ;;
+                        *) fail "$case: rom is neither the whole new file nor the old one; the dialogue says $(grep -ao "? 'rom' Write Error" "$d/disk/$case.out" || echo nothing)" ;;
                     esac
                     [ "$outcome" = "$want" ] || [ "$outcome" = other ] || fail "$case: rom is $outcome, expected $want"
                     [ -z "$left" ] || fail "$case: left $left behind"
