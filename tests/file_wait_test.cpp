@@ -7,6 +7,8 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +52,7 @@ struct WaitCase {
     const char* name;
     std::string keys;
     std::string last_echo;  // shown when the program is at (or about to be at) the wait
+    bool held = true;       // the FIFO's ends held open here; false: it has no writer yet
 };
 
 void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
@@ -62,17 +65,18 @@ TEST_P(CtrlCDuringWait, EndsTheProgramAsAtAPrompt) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     // Both ends held here and never used: a writer that sends nothing, a
     // reader that takes nothing.
-    int held = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(held, 0);
+    int held = c.held ? open(fifo.c_str(), O_RDWR | O_CLOEXEC) : -2;
+    ASSERT_NE(held, -1);
     start();
     ASSERT_TRUE(show_until(on_screen(SIZE_MENU))) << shown();
     type(c.keys);
     ASSERT_TRUE(show_until(c.last_echo)) << shown();
     type("\x03");
     EXPECT_EQ(finish(), 255);
-    EXPECT_EQ(shown().substr(shown().size() - 4), "^C\r\n");
+    // Nothing between the name and the ^C: the program was still waiting.
+    EXPECT_EQ(shown().substr(shown().rfind(c.last_echo)), c.last_echo + "^C\r\n");
     expect_terminal_restored();
-    close(held);
+    if (held >= 0) close(held);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"load_writer_sends_nothing", "2FNfifo\r", "Filename: fifo"},
         // 184346 bytes of HEX do not fit in the FIFO's buffer.
         WaitCase{"save_reader_takes_nothing", "2FNsample64.bin\rSINfifo\r",
-                 "Filename: fifo"}),
+                 "Filename: fifo"},
+        // Opened before its writer exists, as cat would be.
+        WaitCase{"load_before_any_writer", "2FNfifo\r", "Filename: fifo", false}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(OnTerminal, KeysTypedDuringAWaitAreKeptForLater) {
@@ -102,6 +108,35 @@ TEST_F(OnTerminal, KeysTypedDuringAWaitAreKeptForLater) {
     EXPECT_EQ(finish(), 0);
     expect_terminal_restored();
     close(writer);
+}
+
+// A FIFO whose writer comes after the program opened it is read, not
+// taken for an empty file.
+TEST_F(OnTerminal, AFifoIsLoadedFromAWriterThatComesLater) {
+    std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    int opens = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(opens, 0);
+    ASSERT_GE(inotify_add_watch(opens, fifo.c_str(), IN_OPEN), 0);
+    start();
+    ASSERT_TRUE(show_until(on_screen(SIZE_MENU))) << shown();
+    type("2FNfifo\r");
+    // The writer comes only once the program has opened the FIFO.
+    pollfd opened = {opens, POLLIN, 0};
+    ASSERT_EQ(poll(&opened, 1, 20000), 1) << "the program did not open the FIFO";
+    close(opens);
+    // Without blocking: a program that gave up on the FIFO has no reader.
+    int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0) << "the program no longer reads the FIFO: " << shown();
+    ASSERT_EQ(fcntl(writer, F_SETFL, 0), 0);
+    std::string image = read_file(dir_ + "/sample64.bin");
+    ASSERT_EQ(write(writer, image.data(), image.size()), static_cast<ssize_t>(image.size()));
+    close(writer);
+    ASSERT_TRUE(show_until(on_screen(EDIT_MENU))) << shown();
+    type("\x1b\x1b\x1b");
+    EXPECT_EQ(finish(), 0);
+    EXPECT_EQ(shown().find("Too Short"), std::string::npos) << shown();
+    expect_terminal_restored();
 }
 
 TEST_F(OnTerminal, ClosedOutputEndsByBrokenPipeWithTheTerminalRestored) {

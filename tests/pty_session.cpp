@@ -107,6 +107,16 @@ int PtySession::finish() {
         read_some(master_, 10, &shown_);
     }
     pid_ = -1;
+    // What the program wrote just before it ended may still be on its way to
+    // this end; a read that may not block first lets that arrive, so the
+    // output is whole once it says there is nothing more.
+    int flags = fcntl(master_, F_GETFL);
+    if (flags >= 0 && fcntl(master_, F_SETFL, flags | O_NONBLOCK) == 0) {
+        char buffer[4096];
+        for (ssize_t got; (got = read(master_, buffer, sizeof buffer)) > 0;)
+            shown_.append(buffer, static_cast<size_t>(got));
+        fcntl(master_, F_SETFL, flags);
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 

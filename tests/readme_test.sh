@@ -55,4 +55,61 @@ else
         fail "scripted session did not reach the edit menu: $session"
 fi
 
+# The worked session ("A session"): its keys, typed through a pipe, give its
+# text byte for byte, with the menu square as on a terminal, the bells left
+# out, tabs as blanks, and "..." standing for listing rows left out. The keys
+# of a line are its last [...]; the rest of the line is what is shown.
+shown=$(awk '/^## A session/ { s = 1; next }
+             s && /^## / { exit }
+             s && /^    / { b = 1; print substr($0, 5); next }
+             s && b && /^$/ { print; next }
+             s && b { exit }' "$README")
+if [[ -z $shown ]]; then
+    fail "no worked session"
+else
+    keys="" want=""
+    while IFS= read -r line; do
+        if [[ $line =~ ^(.*)\[([^]]*)\]([^[]*)$ ]]; then
+            key=${BASH_REMATCH[2]}
+            line=${BASH_REMATCH[1]}${BASH_REMATCH[3]}
+            case $key in
+                Enter) keys+=$'\r' ;;
+                Esc) keys+=$'\e' ;;
+                *" Enter") keys+=${key% Enter}$'\r' ;;
+                *) keys+=$key ;;
+            esac
+        fi
+        want+=$line$'\n'
+    done <<<"$shown"
+    [[ -n ${WORK:-} ]] || make_work
+    mkdir "$WORK/session"
+    cp "$BUILD/sample64.bin" "$WORK/session/"
+    (cd "$WORK/session" && printf '%s' "$keys" | "$BIN" >"$OUT")
+    status=$?
+    ((status == 0)) || fail "worked session: status $status"
+    have=$(LC_ALL=C sed 's/\xfe/\xe2\x96\xa0/g' "$OUT" | tr -d '\a' | expand)
+    diffs=$(awk 'NR == FNR { want[++n] = $0; next }
+                 { have[++m] = $0 }
+                 END {
+                     j = 1
+                     for (i = 1; i <= n; i++) {
+                         if (want[i] ~ /^ *\.\.\.$/) {
+                             while (j <= m && have[j] != want[i + 1]) j++
+                             continue
+                         }
+                         if (j > m || have[j] != want[i]) {
+                             printf "README line %d: \"%s\"; the program: \"%s\"\n", i, want[i], have[j]
+                             exit
+                         }
+                         j++
+                     }
+                     if (j <= m) printf "the program goes on: \"%s\"\n", have[j]
+                 }' <(printf '%s' "$want") <(printf '%s\n' "$have"))
+    [[ -z $diffs ]] || fail "worked session differs: $diffs"
+    for f in rom.hex:184346 rom.even:32768 rom.odd:32768; do
+        [[ $(stat -c %s "$WORK/session/${f%:*}" 2>/dev/null) == "${f#*:}" ]] ||
+            fail "worked session: ${f%:*} is not ${f#*:} bytes"
+    done
+fi
+
 summary README

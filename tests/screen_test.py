@@ -30,11 +30,24 @@ def check(ok, what, session=None):
             print("---- screen ----\n" + session.text() + "\n----")
 
 
+skipped = []
+
+
+class Skip(Exception):
+    """A case this machine cannot run (under CI=true, a failure instead)."""
+
+
 def run(name, test):
     try:
         test()
     except AssertionError as e:
         check(False, "%s: %s" % (name, e))
+    except Skip as e:
+        if os.environ.get("CI") == "true":
+            check(False, "%s: %s (CI must have it)" % (name, e))
+        else:
+            skipped.append(name)
+            print("SKIPPED: %s: %s" % (name, e))
 
 
 # --- The screen model against the recording of real xterm.
@@ -237,7 +250,13 @@ def completion_list():
 # the root and down to the scratch folder.
 def completion_home():
     completion_folder()
-    home = os.path.realpath(pwd.getpwuid(os.getuid()).pw_dir)
+    try:
+        home = pwd.getpwuid(os.getuid()).pw_dir
+    except KeyError:
+        home = ""
+    if not home or not os.path.exists(home):
+        raise Skip("the user's home folder does not exist")
+    home = os.path.realpath(home)
     up = "~/" + "../" * home.strip("/").count("/") + ("../" if home != "/" else "")
     typed = up + os.path.realpath(WORK).lstrip("/") + "/tab/ro"
     with Session(BIN, WORK, 200) as s:
@@ -429,4 +448,8 @@ run("ignored signal", ignored_signal)
 if failures:
     print("%d check(s) failed" % len(failures))
     sys.exit(1)
+if skipped:
+    # As the shell tests' skip: CTest counts status 77 as skipped.
+    print("the other screen checks passed; skipped: " + ", ".join(skipped))
+    sys.exit(77)
 print("all screen checks passed")

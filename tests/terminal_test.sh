@@ -3,8 +3,9 @@
 # tmux send-keys and reads the screen with capture-pane. Checks the key
 # mapping of cursor and function keys, Esc alone, Backspace on screen, the
 # square, that every way out (Esc, Ctrl-C, signals from outside) leaves the
-# terminal settings as they were, and that a hung-up terminal ends the
-# program.
+# terminal settings as they were (SIGXFSZ at a file-size limit of nothing
+# too), and that a hung-up terminal ends the program, also during a wait on
+# a file.
 #
 # usage: terminal_test.sh <drivetab binary> <build dir holding the samples>
 set -u
@@ -42,13 +43,19 @@ cp "$BUILD"/sample64.bin "$BUILD"/sample32.bin "$WORK"/
 
 # Run inside the pane: the settings before and after, the program's pid
 # (exec keeps it) and its exit status, 128 + n after signal n.
-# With "nohup" as second argument, hangups are ignored by it and the program.
+# With "nohup" as second argument, hangups are ignored by it and the program;
+# with "nofsize", it runs with a file-size limit of nothing, its output going
+# to the file \$name.out.
 cat >"$WORK/run" <<EOF
 name=\$1
 [ "\${2:-}" = nohup ] && trap '' HUP
 ulimit -c 0
 stty -a > "\$name.before"
-bash -c 'echo \$\$ > "\$1.pid"; exec "\$0"' '$BIN' "\$name"
+if [ "\${2:-}" = nofsize ]; then
+    bash -c 'echo \$\$ > "\$1.pid"; ulimit -f 0; exec "\$0" >"\$1.out"' '$BIN' "\$name"
+else
+    bash -c 'echo \$\$ > "\$1.pid"; exec "\$0"' '$BIN' "\$name"
+fi
 status=\$?
 stty -a > "\$name.after"
 echo "rc=\$status" > "\$name.rc"
@@ -96,8 +103,9 @@ wait_line() {
 keys() { tm send-keys -t "$SESSION" "$@"; }
 type_text() { tm send-keys -t "$SESSION" -l "$1"; }
 
-# A fresh pane with a plain shell, and the program started in it.
-begin() {
+# A fresh pane with a plain shell, and the program started in it (with a
+# mode of the run script, if given).
+start() {
     SESSION=$1
     local mode=${2:-}
     tm new-session -d -s "$SESSION" -x 100 -y 40 -c "$WORK" \
@@ -107,7 +115,23 @@ begin() {
     wait_text 'ready$' || return 1
     type_text "cd '$WORK' && bash run $SESSION $mode"
     keys Enter
-    wait_text "BIOS Size:"
+}
+
+# The same, once the program shows its first menu.
+begin() {
+    start "$@" && wait_text "BIOS Size:"
+}
+
+# Waits until the program holds the file open.
+wait_open() {
+    local i
+    for ((i = 0; i < STEP_TRIES; i++)); do
+        [[ $(readlink "/proc/$(cat "$WORK/$SESSION.pid")/fd/"* 2>/dev/null) == *"$1"* ]] && return 0
+        sleep 0.1
+    done
+    fail "the program did not open $1"
+    show_screen
+    return 1
 }
 
 # Waits for the run script to record the program's exit status.
@@ -314,6 +338,34 @@ begin hangup nohup && {
         got=$(cat "$WORK/$SESSION.rc")
         [[ $got == "rc=255" ]] || fail "exit status: got $got, expected rc=255"
     fi
+}
+
+# --- The same while the program waits on a FIFO whose writer, held here,
+# sends nothing: the wait ends with the terminal, with 255, instead of
+# spinning on the hung-up terminal.
+mkfifo "$WORK/fifo"
+exec 5<>"$WORK/fifo"
+begin hangup_in_wait nohup && {
+    open_name_prompt && {
+        type_text "fifo"
+        keys Enter
+        wait_open "$WORK/fifo"
+    } && tm kill-session -t "$SESSION"
+    if wait_end; then
+        got=$(cat "$WORK/$SESSION.rc")
+        [[ $got == "rc=255" ]] || fail "exit status: got $got, expected rc=255"
+    fi
+}
+exec 5<&-
+
+# --- With a file-size limit of nothing and its output in a file, the
+# program's first line fails with SIGXFSZ, after raw mode began on the
+# terminal that is its input: it ends by that signal with the settings put
+# back, and the file is empty.
+start no_file_size nofsize && {
+    finish $((128 + $(kill -l XFSZ)))
+    [[ -f $WORK/no_file_size.out && ! -s $WORK/no_file_size.out ]] ||
+        fail "the output file is missing or not empty"
 }
 
 summary terminal

@@ -37,7 +37,7 @@ TEST_F(Menus, InsertKeyLoadsTheResidentRomThroughItsScanCode) {
     TestImage t;
     std::string output;
     // Insert is 00h 52h: the 00h writes the prompt again, 52h reads as R.
-    int status = run("2" + std::string("\0R", 2) + "\x1b\x1b\x1b", t, &output);
+    int status = run(std::string("2\0R\x1b\x1b\x1b", 6), t, &output);
 
     EXPECT_EQ(status, 0);
     EXPECT_EQ(output, SIZE + "2" + SOURCE + SOURCE + "R" + EDIT + SOURCE + SIZE);

@@ -50,29 +50,20 @@ void console_write_bytes(const char* text, size_t length) {
 void console_write(const char* text) { console_write_bytes(text, std::strlen(text)); }
 
 void console_printf(const char* format, ...) {
-    char buffer[512];
+    static char buffer[CONSOLE_MESSAGE_MAX + 1];
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
     int n = vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    if (n >= 0 && static_cast<size_t>(n) < sizeof buffer) {
-        console_write_bytes(buffer, static_cast<size_t>(n));
-    } else if (n >= 0) {
-        // A message naming a long file: the name is shown whole, or as much
-        // of it as fits when memory has run out.
-        size_t size = static_cast<size_t>(n) + 1;
-        char* longer = static_cast<char*>(std::malloc(size));
-        if (longer == nullptr) {
-            console_write_bytes(buffer, sizeof buffer - 1);
-        } else {
-            (void)vsnprintf(longer, size, format, again);
-            console_write_bytes(longer, static_cast<size_t>(n));
-            std::free(longer);
-        }
+    if (n < 0) return;
+    size_t length = static_cast<size_t>(n);
+    if (length > CONSOLE_MESSAGE_MAX) {
+        // Cut: what follows must still begin on a line of its own.
+        length = CONSOLE_MESSAGE_MAX;
+        size_t format_length = std::strlen(format);
+        if (format_length > 0 && format[format_length - 1] == '\n') buffer[length - 1] = '\n';
     }
-    va_end(again);
+    console_write_bytes(buffer, length);
 }
 
 void console_erase_back(int columns) { g_ops->erase_back(columns); }

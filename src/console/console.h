@@ -4,6 +4,7 @@
 // console_* functions below.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 
 struct ConsoleOps {
@@ -38,6 +39,10 @@ void console_open_standard();
 int console_read_key();
 void console_write(const char* text);
 void console_write_bytes(const char* text, size_t length);
+// Longest text console_printf writes whole: a name as long as a path may be
+// and the words of its message. A longer one is cut to this, keeping the
+// line feed its format ends in.
+constexpr size_t CONSOLE_MESSAGE_MAX = PATH_MAX + 256;
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void console_erase_back(int columns);
 [[noreturn]] void console_exit(int status);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -29,10 +28,9 @@ const std::string NONE;
 // shows under the sanitizer build. together: bytes at the front that came in
 // one read (1: every byte on its own).
 int decode(const std::string& bytes, bool more, KeyDecode* result, size_t together = 1) {
-    std::unique_ptr<unsigned char[]> copy(new unsigned char[bytes.size() + 1]);
-    for (size_t i = 0; i < bytes.size(); ++i) copy[i] = static_cast<unsigned char>(bytes[i]);
+    std::vector<unsigned char> copy(bytes.begin(), bytes.end());
     if (bytes.empty()) together = 0;
-    return key_decode(bytes.empty() ? nullptr : copy.get(), bytes.size(), together, more, result);
+    return key_decode(bytes.empty() ? nullptr : copy.data(), copy.size(), together, more, result);
 }
 
 std::string keys_of(const KeyDecode& d) {

@@ -26,7 +26,7 @@ void report_too_short(const char* name) { console_printf("\n\a? File '%s' Too Sh
 
 // Opens an input file read-only. Non-blocking, so that neither the open of
 // a FIFO without a writer nor a read from one that sends nothing can hang:
-// reads wait in wait_for_file, where Ctrl-C still ends the program.
+// both wait in wait_for_file, where Ctrl-C still ends the program.
 int open_input(const char* name) {
     int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
@@ -35,6 +35,10 @@ int open_input(const char* name) {
         ::close(fd);
         return -1;
     }
+    // Before its first writer a FIFO reads as ended; poll says nothing until
+    // a writer has sent something or come and gone, so waiting for it is
+    // waiting for the writer, as a blocking open would.
+    if (S_ISFIFO(info.st_mode)) wait_for_file(fd, POLLIN);
     return fd;
 }
 
