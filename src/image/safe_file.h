@@ -29,9 +29,10 @@ struct SafeFile {
 int safe_file_open(SafeFile* file, const char* name);
 
 // Reserves room for length bytes before any is written, so a full disk or
-// a size limit fails here with the old contents untouched wherever the file
-// system can tell in advance; a replacement without room for its copy turns
-// into an in-place write. 0 on success; 1 on failure (abort then).
+// a size limit fails here with the old contents untouched; a replacement
+// without room for its copy turns into an in-place write, and nothing is
+// written in place unless all of it could be reserved. 0 on success; 1 on
+// failure (abort then).
 int safe_file_reserve(SafeFile* file, size_t length);
 
 // Writes all bytes, waiting for a slow reader. 0 on success, 1 on a write
