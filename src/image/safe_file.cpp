@@ -11,6 +11,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "console/console.h"
 #include "console/prompt.h"
 
 namespace {
@@ -262,6 +263,12 @@ void sync_folder(int dir_fd) {
     ::close(fd);
 }
 
+// Waits until standard output takes more. Ctrl-C ends the program as at a
+// prompt, but without its "^C", which would wait behind the stalled bytes.
+void wait_for_own_output() {
+    if (console_wait_ready(STDOUT_FILENO, POLLOUT) != 0) console_exit(255);
+}
+
 }  // namespace
 
 int safe_file_open(SafeFile* file, const char* name) {
@@ -352,7 +359,7 @@ int safe_file_write(SafeFile* file, const void* data, size_t length) {
         if (file->own_output && file->stream) {
             // Standard output stays blocking, as the dialogue has it; after
             // the wait, a piece no longer than PIPE_BUF goes without blocking.
-            wait_for_file(file->fd, POLLOUT);
+            wait_for_own_output();
             if (chunk > PIPE_BUF) chunk = PIPE_BUF;
         }
         ssize_t n = ::write(file->fd, next, chunk);
