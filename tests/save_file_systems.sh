@@ -16,7 +16,7 @@ export LC_ALL=C
 . "$(dirname "$0")/lib.sh"
 
 [ "$(id -u)" = 0 ] || skip "loop devices are mounted by root only"
-require losetup mount
+require mount mount
 require mkfs.ext2 e2fsprogs
 require mkfs.xfs xfsprogs
 require mkfs.btrfs btrfs-progs
