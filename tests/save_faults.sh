@@ -138,13 +138,19 @@ faulty() {
 }
 
 # A call that fails, for a file replaced (own: one link, the user's) and
-# for one written in place (link: a second name). "kept": Write Error and
-# the old file byte for byte; "written": no error and the whole image, in
-# a new file (new) or in the old one (same). Nothing is left beside it.
-while read -r setting kind want inode_want; do
-    case=$setting/$kind
+# for one written in place (link: a second name), shorter than the image
+# or (long) longer. "kept": Write Error and the old file byte for byte;
+# "written": no error and the whole image, in a new file (new) or in the
+# old one (same). Nothing is left beside it.
+head -c 70000 /dev/urandom >"$WORK.long"
+while read -r setting kind want inode_want old; do
+    case=$setting/$kind${old:+/$old}
     reset_work
-    printf 'the old image, shorter than the new' >"$WORK/rom.bin"
+    if [ "${old:-}" = long ]; then
+        cp "$WORK.long" "$WORK/rom.bin"
+    else
+        printf 'the old image, shorter than the new' >"$WORK/rom.bin"
+    fi
     [ "$kind" = link ] && ln "$WORK/rom.bin" "$WORK/other.bin"
     cp "$WORK/rom.bin" "$WORK.keep"
     inode=$(stat -c %i "$WORK/rom.bin")
@@ -181,7 +187,11 @@ fdatasync:EIO link kept same
 fdatasync:EINVAL link written same
 write:ENOSPC:2 own kept same
 write:EIO:2 own kept same
+write:EIO:2 link kept same
+write:EIO:2 link kept same long
 fsync:EIO own kept same
+fsync:EIO link kept same
+fsync:EIO link kept same long
 fsync:EINVAL own written new
 fsync:EINVAL link written same
 close:EIO:1 own kept same

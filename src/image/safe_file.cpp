@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -207,6 +208,8 @@ void clear(SafeFile* file) {
     file->target_fd = -1;
     file->old_size = 0;
     file->written = 0;
+    file->saved = nullptr;
+    file->saved_length = 0;
     file->base[0] = '\0';
     file->temp[0] = '\0';
 }
@@ -238,6 +241,38 @@ bool room_to_overwrite(int fd, off_t bytes) {
            static_cast<Bytes>(bytes) + COPY_ON_WRITE_SLACK;
 }
 
+// A file grown by a failed reservation or write gets its old size back.
+void restore_size(SafeFile* file) {
+    struct stat now {};
+    if (::fstat(file->fd, &now) == 0 && now.st_size != file->old_size)
+        (void)::ftruncate(file->fd, file->old_size);
+}
+
+void forget_old_bytes(SafeFile* file) {
+    std::free(file->saved);
+    file->saved = nullptr;
+    file->saved_length = 0;
+}
+
+// A copy of the old bytes the new ones will cover, where the file can be
+// read and memory allows, so that a write failing halfway (an I/O error)
+// need not leave the file part new, part old.
+void keep_old_bytes(SafeFile* file, off_t length) {
+    size_t wanted = static_cast<size_t>(length);
+    if (wanted == 0) return;
+    file->saved = static_cast<char*>(std::malloc(wanted));
+    if (file->saved == nullptr) return;
+    size_t done = 0;
+    while (done < wanted) {
+        ssize_t n = ::pread(file->fd, file->saved + done, wanted - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    file->saved_length = done;
+    if (done < wanted) forget_old_bytes(file);
+}
+
 // Room for size bytes in the file written in place, its bytes as they
 // were: reserved by the file system or, where it cannot, by the C library
 // writing a zero byte into each block that reads as zero (a hole, or zeros
@@ -249,12 +284,32 @@ int reserve_in_place(SafeFile* file, off_t size) {
     if (result == 0 && !room_to_overwrite(file->fd, overwritten)) result = ENOSPC;
     // Writes the file system holds back (NFS) tell of a full disk here.
     if (result == 0 && ::fdatasync(file->fd) != 0 && errno != EINVAL) result = errno;
-    if (result == 0) return 0;
-    struct stat now {};
-    if (::fstat(file->fd, &now) == 0 && now.st_size != file->old_size)
-        (void)::ftruncate(file->fd, file->old_size);
+    if (result == 0) {
+        keep_old_bytes(file, overwritten);
+        return 0;
+    }
+    restore_size(file);
     return 1;
 }
+
+// The old bytes written over, put back after a write that failed.
+void put_back(SafeFile* file) {
+    if (file->saved != nullptr) {
+        size_t done = 0;
+        while (done < file->saved_length) {
+            ssize_t n = ::pwrite(file->fd, file->saved + done, file->saved_length - done,
+                                 static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        (void)::fdatasync(file->fd);
+    }
+    restore_size(file);
+}
+
+// fsync; file systems without it say EINVAL and are taken as they are.
+int sync_file(int fd) { return ::fsync(fd) != 0 && errno != EINVAL ? 1 : 0; }
 
 void sync_folder(int dir_fd) {
     int fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -386,15 +441,17 @@ int safe_file_commit(SafeFile* file) {
         file->fd = -1;
         return result == 0 ? 0 : 1;
     }
-    // The reservation or a longer old file may leave bytes past the end.
-    // Data on disk before a name points at it, so a crash leaves either the
-    // old file or the complete new one; file systems without fsync say
-    // EINVAL and are taken as they are.
-    if (::ftruncate(file->fd, file->written) != 0 ||
-        (::fsync(file->fd) != 0 && errno != EINVAL)) {
+    // The reservation or a longer old file may leave bytes past the end;
+    // in place, those old bytes go only once the new ones are on disk, so
+    // a failure until then can still put the old file back. Data on disk
+    // before a name points at it, so a crash leaves either the old file or
+    // the complete new one.
+    if ((file->direct && sync_file(file->fd) != 0) || ::ftruncate(file->fd, file->written) != 0 ||
+        sync_file(file->fd) != 0) {
         safe_file_abort(file);
         return 1;
     }
+    forget_old_bytes(file);
     int result = ::close(file->fd);
     file->fd = -1;
     if (file->direct) return result == 0 ? 0 : 1;
@@ -414,6 +471,8 @@ void safe_file_abort(SafeFile* file) {
         clear(file);
         return;
     }
+    if (file->direct && !file->stream && file->fd >= 0) put_back(file);
+    forget_old_bytes(file);
     remove_temp(file);
     close_fd(&file->fd);
     close_fd(&file->dir_fd);
