@@ -187,6 +187,7 @@ fdatasync:EIO link kept same
 fdatasync:EINVAL link written same
 write:ENOSPC:2 own kept same
 write:EIO:2 own kept same
+write:ENOSPC:2 link kept same
 write:EIO:2 link kept same
 write:EIO:2 link kept same long
 fsync:EIO own kept same
