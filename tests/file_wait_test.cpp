@@ -1,7 +1,8 @@
 // Waits on files with the program on a pseudo-terminal this test drives: a
 // FIFO whose writer sends nothing, one whose reader takes nothing; Ctrl-C
 // ends either wait as at a prompt, keys typed meanwhile are kept, and the
-// terminal is put back. Also: the dialogue's output pipe closed under a
+// terminal is put back; the same for the program's own standard output, a
+// pipe that stalls. Also: the dialogue's output pipe closed under a
 // terminal ends the program by SIGPIPE with the terminal put back.
 #include <gtest/gtest.h>
 
@@ -89,6 +90,23 @@ INSTANTIATE_TEST_SUITE_P(
         // Opened before its writer exists, as cat would be.
         WaitCase{"load_before_any_writer", "2FNfifo\r", "Filename: fifo", false}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The image goes out through the program's own standard output, a pipe
+// whose reader stops after the name: 184346 bytes of HEX do not fit, and
+// Ctrl-C on the terminal ends the wait.
+TEST_F(OnTerminal, CtrlCEndsAWaitOnItsOwnStalledOutput) {
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    start(out[1]);
+    std::string seen;
+    ASSERT_TRUE(PtySession::read_until(out[0], SIZE_MENU, &seen)) << seen;
+    type("2FNsample64.bin\rSIN/dev/stdout\r");
+    ASSERT_TRUE(PtySession::read_until(out[0], "Filename: /dev/stdout", &seen)) << seen;
+    type("\x03");
+    EXPECT_EQ(finish(), 255);
+    expect_terminal_restored();
+    close(out[0]);
+}
 
 TEST_F(OnTerminal, KeysTypedDuringAWaitAreKeptForLater) {
     std::string fifo = dir_ + "/fifo";

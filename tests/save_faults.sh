@@ -2,6 +2,9 @@
 # Saving when things go wrong, through the built program: a full device, a
 # file-size limit hit halfway, a read-only target; and what a save does to
 # an existing file (permissions kept, links kept, nothing left beside it).
+# Faults no file system shows on demand come from a stand-in preloaded
+# before the C library (tests/support/fail_file_calls.cpp): a call of the
+# save that fails, the order of the calls, a file swapped underneath.
 #
 # usage: save_faults.sh <drivetab binary> <build dir holding the samples>
 set -u
@@ -118,5 +121,143 @@ run user '2FNsample64.bin\rSBNro.bin\r\e\e\e'
 expect_error read_only ro.bin Open
 [ "$(cat "$WORK/ro.bin")" = old ] || fail "read_only: ro.bin was changed"
 expect_listing read_only sample64.bin sample32.bin ro.bin
+
+# The stand-in, after the sanitizers' runtime where the program has one:
+# that must come first.
+STAND_IN=$BUILD/libfail_file_calls.so
+[ -f "$STAND_IN" ] || fail "setup: no $STAND_IN"
+asan=$(ldd "$BIN" | awk '/libasan/ { print $3 }')
+PRELOAD=${asan:+$asan:}$STAND_IN
+
+# faulty <keys> <variable=value...>: run in $WORK with the stand-in and
+# these settings of it.
+faulty() {
+    local keys=$1
+    shift
+    (cd "$WORK" && printf '%b' "$keys" | env LD_PRELOAD="$PRELOAD" "$@" "$BIN" >"$OUT")
+}
+
+# A call that fails, for a file replaced (own: one link, the user's) and
+# for one written in place (link: a second name), shorter than the image
+# or (long) longer. "kept": Write Error and the old file byte for byte;
+# "written": no error and the whole image, in a new file (new) or in the
+# old one (same). Nothing is left beside it.
+head -c 70000 /dev/urandom >"$WORK.long"
+while read -r setting kind want inode_want old; do
+    case=$setting/$kind${old:+/$old}
+    reset_work
+    if [ "${old:-}" = long ]; then
+        cp "$WORK.long" "$WORK/rom.bin"
+    else
+        printf 'the old image, shorter than the new' >"$WORK/rom.bin"
+    fi
+    [ "$kind" = link ] && ln "$WORK/rom.bin" "$WORK/other.bin"
+    cp "$WORK/rom.bin" "$WORK.keep"
+    inode=$(stat -c %i "$WORK/rom.bin")
+    faulty '2FNsample64.bin\rSBNrom.bin\r\e\e\e' FAIL_FILE_CALL="$setting"
+    if [ "$want" = kept ]; then
+        expect_error "$case" rom.bin Write
+        cmp -s "$WORK/rom.bin" "$WORK.keep" || fail "$case: rom.bin changed"
+    else
+        no_error "$case"
+        cmp -s "$WORK/rom.bin" "$WORK/sample64.bin" || fail "$case: rom.bin is not the image"
+    fi
+    now=$(stat -c %i "$WORK/rom.bin")
+    case $inode_want in
+        same) [ "$now" = "$inode" ] || fail "$case: rom.bin is another file" ;;
+        new) [ "$now" != "$inode" ] || fail "$case: rom.bin was written in place" ;;
+    esac
+    if [ "$kind" = link ]; then
+        expect_listing "$case" sample64.bin sample32.bin rom.bin other.bin
+    else
+        expect_listing "$case" sample64.bin sample32.bin rom.bin
+    fi
+done <<'CASES'
+posix_fallocate:EOPNOTSUPP link kept same
+posix_fallocate:EBADF link kept same
+posix_fallocate:ENOSPC link kept same
+posix_fallocate:EIO link kept same
+posix_fallocate:EINVAL link kept same
+posix_fallocate:ENOSPC:grow link kept same
+posix_fallocate:ENOSPC own kept same
+posix_fallocate:ENOSPC:1 own written same
+posix_fallocate:EIO own written new
+posix_fallocate:EBADF own written new
+fdatasync:EIO link kept same
+fdatasync:EINVAL link written same
+write:ENOSPC:2 own kept same
+write:EIO:2 own kept same
+write:ENOSPC:2 link kept same
+write:EIO:2 link kept same
+write:EIO:2 link kept same long
+fsync:EIO own kept same
+fsync:EIO link kept same
+fsync:EIO link kept same long
+fsync:EINVAL own written new
+fsync:EINVAL link written same
+close:EIO:1 own kept same
+rename:EIO own kept same
+CASES
+
+# A replacement: the data reach the disk before the name points at them,
+# and the folder's new entry after that.
+reset_work
+printf 'old' >"$WORK/rom.bin"
+faulty '2FNsample64.bin\rSBNrom.bin\r\e\e\e' FILE_CALL_LOG="$WORK.log"
+no_error call_order
+order=$(grep -x -e 'fsync file' -e rename -e 'fsync folder' "$WORK.log" | tr '\n' ,)
+[ "$order" = 'fsync file,rename,fsync folder,' ] || fail "call_order: calls in the order $order"
+cmp -s "$WORK/rom.bin" "$WORK/sample64.bin" || fail "call_order: rom.bin is not the image"
+
+# Another file put at the name between its opening and the check that the
+# name still leads to it (the first moved aside, still one link): the file
+# now there is not written.
+reset_work
+printf 'old' >"$WORK/rom.bin"
+printf 'put in its place' >"$WORK/swap.bin"
+cp "$WORK/swap.bin" "$WORK.keep"
+inode=$(stat -c %i "$WORK/swap.bin")
+faulty '2FNsample64.bin\rSBNrom.bin\r\e\e\e' SWAP_ON_OPEN=swap.bin
+cmp -s "$WORK/rom.bin" "$WORK.keep" || fail "swapped: the file put in its place was written"
+[ "$(stat -c %i "$WORK/rom.bin")" = "$inode" ] || fail "swapped: the file put in its place was replaced"
+expect_listing swapped sample64.bin sample32.bin rom.bin rom.bin.moved
+
+# A file held open, saved through its descriptor's name in /proc: written
+# in place, so whoever holds the descriptor sees the new bytes.
+reset_work
+printf 'old' >"$WORK/held.bin"
+inode=$(stat -c %i "$WORK/held.bin")
+exec 3<>"$WORK/held.bin"
+run - '2FNsample64.bin\rSBN/proc/self/fd/3\r\e\e\e'
+no_error proc_fd
+[ "$(stat -c %i "$WORK/held.bin")" = "$inode" ] || fail "proc_fd: held.bin is another file"
+cmp -s /proc/self/fd/3 "$WORK/sample64.bin" || fail "proc_fd: the descriptor does not see the image"
+exec 3>&-
+expect_listing proc_fd sample64.bin sample32.bin held.bin
+
+# The file behind the program's own standard error: written in place, so
+# the program's standard error stays that file.
+reset_work
+printf 'old' >"$WORK/err.log"
+inode=$(stat -c %i "$WORK/err.log")
+(cd "$WORK" && printf '%b' '2FNsample64.bin\rSBNerr.log\r\e\e\e' | "$BIN" >"$OUT" 2>>err.log)
+no_error stderr_file
+[ "$(stat -c %i "$WORK/err.log")" = "$inode" ] || fail "stderr_file: err.log is another file"
+cmp -s "$WORK/err.log" "$WORK/sample64.bin" || fail "stderr_file: err.log is not the image"
+
+# A limit of exactly the file's length lets it be written; HEX counts its
+# closing records: 184346 bytes are over a limit of 180 KB, and a file
+# written in place (a second link) is refused before a byte changes.
+reset_work
+run 64 '2FNsample64.bin\rSBNexact.bin\r\e\e\e'
+no_error limit_exact
+cmp -s "$WORK/exact.bin" "$WORK/sample64.bin" || fail "limit_exact: exact.bin is not the image"
+reset_work
+printf 'old' >"$WORK/rom.hex"
+ln "$WORK/rom.hex" "$WORK/other.hex"
+run 180 '2FNsample64.bin\rSINrom.hex\r\e\e\e'
+expect_error limit_closing rom.hex Write
+[ "$(cat "$WORK/rom.hex")" = old ] || fail "limit_closing: rom.hex changed"
+expect_listing limit_closing sample64.bin sample32.bin rom.hex other.hex
 
 summary "save fault"

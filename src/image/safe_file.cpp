@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +12,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "console/console.h"
 #include "console/prompt.h"
 
 namespace {
@@ -18,6 +20,13 @@ namespace {
 // Same bound as the kernel's: more links than this in a row is a loop.
 constexpr int MAX_LINK_HOPS = 40;
 constexpr long PROC_FS_MAGIC = 0x9fa0;
+// File systems that write every change to new blocks.
+constexpr unsigned long BTRFS_MAGIC = 0x9123683eUL;
+constexpr unsigned long BCACHEFS_MAGIC = 0xca451a4eUL;
+constexpr unsigned long NILFS_MAGIC = 0x3434UL;
+constexpr unsigned long ZFS_MAGIC = 0x2fc12fc1UL;
+// Room they need beyond the data itself, for its bookkeeping.
+constexpr unsigned long long COPY_ON_WRITE_SLACK = 1ULL << 20;
 
 // Where a name leads when its symbolic links are followed one by one: a
 // folder and a name in it, so that a file is replaced where it lies and
@@ -108,7 +117,9 @@ int create_temp(SafeFile* file) {
     for (unsigned attempt = 0; attempt < 1000; ++attempt) {
         (void)std::snprintf(file->temp, sizeof file->temp, ".drivetab-%ld-%u.tmp",
                             static_cast<long>(::getpid()), attempt);
-        int fd = ::openat(file->dir_fd, file->temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Readable too: where the file system cannot reserve space itself,
+        // the C library's reservation reads before it writes.
+        int fd = ::openat(file->dir_fd, file->temp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             file->fd = fd;
             return 0;
@@ -197,6 +208,8 @@ void clear(SafeFile* file) {
     file->target_fd = -1;
     file->old_size = 0;
     file->written = 0;
+    file->saved = nullptr;
+    file->saved_length = 0;
     file->base[0] = '\0';
     file->temp[0] = '\0';
 }
@@ -211,11 +224,104 @@ int reserve_space(int fd, off_t length) {
 
 bool out_of_room(int error) { return error == ENOSPC || error == EDQUOT; }
 
+// Where a write over old bytes takes new room (copy on write), the
+// reservation does not cover it: there must be room for all of them.
+bool room_to_overwrite(int fd, off_t bytes) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case BTRFS_MAGIC:
+    case BCACHEFS_MAGIC:
+    case NILFS_MAGIC:
+    case ZFS_MAGIC: break;
+    default: return true;
+    }
+    using Bytes = unsigned long long;
+    return static_cast<Bytes>(fs.f_bavail) * static_cast<Bytes>(fs.f_bsize) >=
+           static_cast<Bytes>(bytes) + COPY_ON_WRITE_SLACK;
+}
+
+// A file grown by a failed reservation or write gets its old size back.
+void restore_size(SafeFile* file) {
+    struct stat now {};
+    if (::fstat(file->fd, &now) == 0 && now.st_size != file->old_size)
+        (void)::ftruncate(file->fd, file->old_size);
+}
+
+void forget_old_bytes(SafeFile* file) {
+    std::free(file->saved);
+    file->saved = nullptr;
+    file->saved_length = 0;
+}
+
+// A copy of the old bytes the new ones will cover, where the file can be
+// read and memory allows, so that a write failing halfway (an I/O error)
+// need not leave the file part new, part old.
+void keep_old_bytes(SafeFile* file, off_t length) {
+    size_t wanted = static_cast<size_t>(length);
+    if (wanted == 0) return;
+    file->saved = static_cast<char*>(std::malloc(wanted));
+    if (file->saved == nullptr) return;
+    size_t done = 0;
+    while (done < wanted) {
+        ssize_t n = ::pread(file->fd, file->saved + done, wanted - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    file->saved_length = done;
+    if (done < wanted) forget_old_bytes(file);
+}
+
+// Room for size bytes in the file written in place, its bytes as they
+// were: reserved by the file system or, where it cannot, by the C library
+// writing a zero byte into each block that reads as zero (a hole, or zeros
+// already). Nothing is written in place unless all of it is reserved; a
+// reservation that fails, even after growing the file, leaves the old size.
+int reserve_in_place(SafeFile* file, off_t size) {
+    int result = reserve_space(file->fd, size);
+    off_t overwritten = size < file->old_size ? size : file->old_size;
+    if (result == 0 && !room_to_overwrite(file->fd, overwritten)) result = ENOSPC;
+    // Writes the file system holds back (NFS) tell of a full disk here.
+    if (result == 0 && ::fdatasync(file->fd) != 0 && errno != EINVAL) result = errno;
+    if (result == 0) {
+        keep_old_bytes(file, overwritten);
+        return 0;
+    }
+    restore_size(file);
+    return 1;
+}
+
+// The old bytes written over, put back after a write that failed.
+void put_back(SafeFile* file) {
+    if (file->saved != nullptr) {
+        size_t done = 0;
+        while (done < file->saved_length) {
+            ssize_t n = ::pwrite(file->fd, file->saved + done, file->saved_length - done,
+                                 static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        (void)::fdatasync(file->fd);
+    }
+    restore_size(file);
+}
+
+// fsync; file systems without it say EINVAL and are taken as they are.
+int sync_file(int fd) { return ::fsync(fd) != 0 && errno != EINVAL ? 1 : 0; }
+
 void sync_folder(int dir_fd) {
     int fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     (void)::fsync(fd);
     ::close(fd);
+}
+
+// Waits until standard output takes more. Ctrl-C ends the program as at a
+// prompt, but without its "^C", which would wait behind the stalled bytes.
+void wait_for_own_output() {
+    if (console_wait_ready(STDOUT_FILENO, POLLOUT) != 0) console_exit(255);
 }
 
 }  // namespace
@@ -266,8 +372,11 @@ int safe_file_open(SafeFile* file, const char* name) {
 
     // Opened for writing first, without truncating: the user must be
     // allowed to write the file itself, and this is the file written in
-    // place if it cannot be replaced.
-    file->target_fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // place if it cannot be replaced. Readable where the user may read it,
+    // for the reservation's sake.
+    file->target_fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (file->target_fd < 0 && errno == EACCES)
+        file->target_fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (file->target_fd < 0 || ::fstat(file->target_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close_fd(&file->target_fd);
         return 1;
@@ -286,6 +395,8 @@ int safe_file_reserve(SafeFile* file, size_t length) {
         return 1;
     off_t size = static_cast<off_t>(length);
     if (!file->direct) {
+        // Only the temporary file is at stake: where it cannot be reserved
+        // for another reason, the writes will tell.
         int result = reserve_space(file->fd, size);
         if (!out_of_room(result)) return result == EFBIG ? 1 : 0;
         // No room for a second copy: the old file is written in place if
@@ -293,16 +404,7 @@ int safe_file_reserve(SafeFile* file, size_t length) {
         if (file->target_fd < 0) return 1;
         write_in_place(file);
     }
-    int result = reserve_space(file->fd, size);
-    if (result == 0) return 0;
-    if (out_of_room(result) || result == EFBIG) {
-        // A failed reservation may have grown the file.
-        struct stat now {};
-        if (::fstat(file->fd, &now) == 0 && now.st_size != file->old_size)
-            (void)::ftruncate(file->fd, file->old_size);
-        return 1;
-    }
-    return 0;  // a file system that cannot reserve: the writes will tell
+    return reserve_in_place(file, size);
 }
 
 int safe_file_write(SafeFile* file, const void* data, size_t length) {
@@ -312,7 +414,7 @@ int safe_file_write(SafeFile* file, const void* data, size_t length) {
         if (file->own_output && file->stream) {
             // Standard output stays blocking, as the dialogue has it; after
             // the wait, a piece no longer than PIPE_BUF goes without blocking.
-            wait_for_file(file->fd, POLLOUT);
+            wait_for_own_output();
             if (chunk > PIPE_BUF) chunk = PIPE_BUF;
         }
         ssize_t n = ::write(file->fd, next, chunk);
@@ -339,15 +441,17 @@ int safe_file_commit(SafeFile* file) {
         file->fd = -1;
         return result == 0 ? 0 : 1;
     }
-    // The reservation or a longer old file may leave bytes past the end.
-    // Data on disk before a name points at it, so a crash leaves either the
-    // old file or the complete new one; file systems without fsync say
-    // EINVAL and are taken as they are.
-    if (::ftruncate(file->fd, file->written) != 0 ||
-        (::fsync(file->fd) != 0 && errno != EINVAL)) {
+    // The reservation or a longer old file may leave bytes past the end;
+    // in place, those old bytes go only once the new ones are on disk, so
+    // a failure until then can still put the old file back. Data on disk
+    // before a name points at it, so a crash leaves either the old file or
+    // the complete new one.
+    if ((file->direct && sync_file(file->fd) != 0) || ::ftruncate(file->fd, file->written) != 0 ||
+        sync_file(file->fd) != 0) {
         safe_file_abort(file);
         return 1;
     }
+    forget_old_bytes(file);
     int result = ::close(file->fd);
     file->fd = -1;
     if (file->direct) return result == 0 ? 0 : 1;
@@ -367,6 +471,8 @@ void safe_file_abort(SafeFile* file) {
         clear(file);
         return;
     }
+    if (file->direct && !file->stream && file->fd >= 0) put_back(file);
+    forget_old_bytes(file);
     remove_temp(file);
     close_fd(&file->fd);
     close_fd(&file->dir_fd);

@@ -19,6 +19,8 @@ struct SafeFile {
     int target_fd;    // the existing file, open for writing, or -1
     off_t old_size;   // its size before the save
     off_t written;
+    char* saved;         // written in place: the old bytes the new ones cover, or nullptr
+    size_t saved_length;
     char base[NAME_MAX + 1];  // the file's name in dir_fd
     char temp[64];            // the temporary file's name in dir_fd; "" when none
 };
@@ -29,9 +31,10 @@ struct SafeFile {
 int safe_file_open(SafeFile* file, const char* name);
 
 // Reserves room for length bytes before any is written, so a full disk or
-// a size limit fails here with the old contents untouched wherever the file
-// system can tell in advance; a replacement without room for its copy turns
-// into an in-place write. 0 on success; 1 on failure (abort then).
+// a size limit fails here with the old contents untouched; a replacement
+// without room for its copy turns into an in-place write, and nothing is
+// written in place unless all of it could be reserved. 0 on success; 1 on
+// failure (abort then).
 int safe_file_reserve(SafeFile* file, size_t length);
 
 // Writes all bytes, waiting for a slow reader. 0 on success, 1 on a write
@@ -42,5 +45,6 @@ int safe_file_write(SafeFile* file, const void* data, size_t length);
 // and then the temporary file is gone and any earlier file is untouched.
 int safe_file_commit(SafeFile* file);
 
-// Gives up: closes and removes the temporary file, keeping any earlier one.
+// Gives up: closes and removes the temporary file, keeping any earlier one;
+// a file written in place gets back its old bytes and size where it can.
 void safe_file_abort(SafeFile* file);

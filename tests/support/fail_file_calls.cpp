@@ -1,0 +1,212 @@
+// Preloaded into the program by a test: makes one of the calls a save
+// makes fail, logs the order of those calls, or swaps a file under the
+// program, so that faults no real file system shows on demand can be seen
+// from outside. Driven by the environment, which the program never reads:
+//   FAIL_FILE_CALL=call:ERRNO[:n]  the nth call (default: every one) of
+//       posix_fallocate, write, fsync, fdatasync, close or rename fails
+//       with ERRNO; write and close count only files open for writing,
+//       fsync only regular files. "posix_fallocate:ENOSPC:grow" grows the
+//       file to the length asked for, then fails.
+//   FILE_CALL_LOG=path  appends "fsync file", "fsync folder", "close file"
+//       and "rename" as they happen.
+//   SWAP_ON_OPEN=path  right after the first open of an existing file for
+//       writing, moves it aside to NAME.moved and path to its name.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Fault {
+    char call[32];
+    int error;
+    int which;  // 0: every call
+    bool grow;
+    int seen;
+};
+
+int error_number(const char* name) {
+    static const struct {
+        const char* name;
+        int value;
+    } known[] = {{"EOPNOTSUPP", EOPNOTSUPP}, {"EBADF", EBADF}, {"ENOSPC", ENOSPC}, {"EIO", EIO},
+                 {"EINVAL", EINVAL},         {"EDQUOT", EDQUOT}, {"EFBIG", EFBIG}};
+    for (const auto& k : known)
+        if (std::strcmp(k.name, name) == 0) return k.value;
+    return EIO;
+}
+
+Fault* fault() {
+    static Fault f;
+    static bool read = false;
+    if (!read) {
+        read = true;
+        const char* text = std::getenv("FAIL_FILE_CALL");
+        if (text != nullptr) {
+            char copy[128];
+            (void)std::snprintf(copy, sizeof copy, "%s", text);
+            char* call = std::strtok(copy, ":");
+            char* error = std::strtok(nullptr, ":");
+            char* which = std::strtok(nullptr, ":");
+            if (call != nullptr && error != nullptr) {
+                (void)std::snprintf(f.call, sizeof f.call, "%s", call);
+                f.error = error_number(error);
+                f.grow = which != nullptr && std::strcmp(which, "grow") == 0;
+                f.which = which != nullptr && !f.grow ? std::atoi(which) : 0;
+            }
+        }
+    }
+    return &f;
+}
+
+// True when this call of call is the one to fail.
+bool fails(const char* call) {
+    Fault* f = fault();
+    if (std::strcmp(f->call, call) != 0) return false;
+    ++f->seen;
+    return f->which == 0 || f->seen == f->which;
+}
+
+template <typename T>
+T real(const char* name) {
+    return reinterpret_cast<T>(dlsym(RTLD_NEXT, name));
+}
+
+bool is_kind(int fd, mode_t kind) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 && (info.st_mode & S_IFMT) == kind;
+}
+
+bool written_file(int fd) {
+    int flags = fcntl(fd, F_GETFL);
+    return fd > 2 && flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && is_kind(fd, S_IFREG);
+}
+
+void log_call(const char* what) {
+    const char* path = std::getenv("FILE_CALL_LOG");
+    if (path == nullptr) return;
+    static auto real_write = real<ssize_t (*)(int, const void*, size_t)>("write");
+    static auto real_close = real<int (*)(int)>("close");
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    char line[64];
+    int n = std::snprintf(line, sizeof line, "%s\n", what);
+    (void)real_write(fd, line, static_cast<size_t>(n));
+    (void)real_close(fd);
+}
+
+int swap_after_open(int fd, const char* name, int flags) {
+    static bool done = false;
+    const char* other = std::getenv("SWAP_ON_OPEN");
+    if (fd >= 0 && other != nullptr && !done && (flags & O_ACCMODE) != O_RDONLY &&
+        (flags & O_CREAT) == 0 && is_kind(fd, S_IFREG)) {
+        done = true;
+        static auto real_rename = real<int (*)(const char*, const char*)>("rename");
+        char aside[4096];
+        (void)std::snprintf(aside, sizeof aside, "%s.moved", name);
+        (void)real_rename(name, aside);
+        (void)real_rename(other, name);
+    }
+    return fd;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* name, int flags, ...) {
+    static auto real_open = real<int (*)(const char*, int, ...)>("open");
+    mode_t mode = 0;
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    return swap_after_open(real_open(name, flags, mode), name, flags);
+}
+
+int open64(const char* name, int flags, ...) {
+    static auto real_open = real<int (*)(const char*, int, ...)>("open64");
+    mode_t mode = 0;
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    return swap_after_open(real_open(name, flags, mode), name, flags);
+}
+
+int posix_fallocate(int fd, off_t offset, off_t length) {
+    static auto real_call = real<int (*)(int, off_t, off_t)>("posix_fallocate");
+    if (!fails("posix_fallocate")) return real_call(fd, offset, length);
+    struct stat info {};
+    if (fault()->grow && fstat(fd, &info) == 0 && info.st_size < offset + length)
+        (void)ftruncate(fd, offset + length);
+    return fault()->error;
+}
+
+int posix_fallocate64(int fd, off_t offset, off_t length) {
+    return posix_fallocate(fd, offset, length);
+}
+
+ssize_t write(int fd, const void* data, size_t length) {
+    static auto real_call = real<ssize_t (*)(int, const void*, size_t)>("write");
+    if (written_file(fd) && fails("write")) {
+        errno = fault()->error;
+        return -1;
+    }
+    return real_call(fd, data, length);
+}
+
+int fsync(int fd) {
+    static auto real_call = real<int (*)(int)>("fsync");
+    bool folder = is_kind(fd, S_IFDIR);
+    log_call(folder ? "fsync folder" : "fsync file");
+    if (!folder && fails("fsync")) {
+        errno = fault()->error;
+        return -1;
+    }
+    return real_call(fd);
+}
+
+int fdatasync(int fd) {
+    static auto real_call = real<int (*)(int)>("fdatasync");
+    log_call("fdatasync file");
+    if (fails("fdatasync")) {
+        errno = fault()->error;
+        return -1;
+    }
+    return real_call(fd);
+}
+
+// A failed close still closes the descriptor, as the kernel's does.
+int close(int fd) {
+    static auto real_call = real<int (*)(int)>("close");
+    if (!written_file(fd)) return real_call(fd);
+    log_call("close file");
+    int result = real_call(fd);
+    if (fails("close")) {
+        errno = fault()->error;
+        return -1;
+    }
+    return result;
+}
+
+int renameat(int from_dir, const char* from, int to_dir, const char* to) {
+    static auto real_call = real<int (*)(int, const char*, int, const char*)>("renameat");
+    log_call("rename");
+    if (fails("rename")) {
+        errno = fault()->error;
+        return -1;
+    }
+    return real_call(from_dir, from, to_dir, to);
+}
+}
