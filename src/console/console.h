@@ -26,6 +26,9 @@ struct ConsoleOps {
     // or 80 when that is unknown); 0 when they come from no terminal, a pipe
     // or a file. nullptr: no terminal.
     int (*terminal_width)();
+    // Shows name[from, length), a file name: on a terminal as shown_name.h
+    // says, elsewhere byte for byte. nullptr: byte for byte, as write.
+    void (*write_name)(const char* name, size_t length, size_t from);
 };
 
 void console_use(const ConsoleOps* ops);
@@ -38,6 +41,11 @@ void console_open_standard();
 int console_read_key();
 void console_write(const char* text);
 void console_write_bytes(const char* text, size_t length);
+// A file name (or the part of it from byte from on), which on a terminal
+// can neither act on it nor show a byte that is no character.
+void console_write_name(const char* name, size_t length, size_t from = 0);
+// The program's text with its arguments; every %s argument is written as a
+// file name, with console_write_name.
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void console_erase_back(int columns);
 [[noreturn]] void console_exit(int status);
