@@ -336,10 +336,11 @@ protected:
         InTempDir::SetUp();
         dir_ += "/";
         for (const char* file : {"sample64.bin", "sample64.even", "sample32.bin", "my bios.bin",
-                                 ".hidden", "b\xC3\xAFos.bin"})
+                                 ".hidden", "b\xC3\xAFos.bin", "z\x1B[41mRED"})
             touch(dir_ + file);
         ASSERT_EQ(mkdir((dir_ + "roms").c_str(), 0755), 0);
         touch(dir_ + "roms/bios.bin");
+        ASSERT_EQ(symlink("roms", (dir_ + "link").c_str()), 0);
     }
     static void touch(const std::string& path) {
         int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
@@ -364,6 +365,11 @@ TEST_F(ReadLineTab, CompletesFromTheFolder) {
         {"DotFilesForADotOnly", ".h\t\r", ".hidden", ".hidden"},
         {"Utf8Name", "b\t\r", "b\xC3\xAFos.bin", "b\xC3\xAFos.bin"},
         {"BackspaceAfterCompletion", "b\t\b\b\b\b\b\b\b\r", "b", "b\xC3\xAFos.bin"},
+        {"LinkToAFolderGetsItsSlash", "li\t\r", "link/", "link/"},
+        // The name keeps its escape; the terminal is shown it inert, and
+        // Backspace erases the control's one column.
+        {"ControlShownInert", "z\t\r", "z\x1B[41mRED", "z?[41mRED"},
+        {"ControlErasedWhole", "z\t\b\b\b\b\b\b\b\b\r", "z", "z?[41mRED"},
     };
     for (const Case& c : cases) {
         Outcome o = run_line(dir_ + c.keys, 200);
