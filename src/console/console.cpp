@@ -103,10 +103,11 @@ void write_value(const char* spec, T value) {
 // modifier gives (h and hh arrive promoted to int).
 template <typename Signed, typename Unsigned>
 void write_integer(const char* spec, bool is_signed, va_list* args) {
-    if (is_signed)
-        write_value(spec, va_arg(*args, Signed));
-    else
+    if (!is_signed) {
         write_value(spec, va_arg(*args, Unsigned));
+        return;
+    }
+    write_value(spec, va_arg(*args, Signed));
 }
 
 void write_conversion(const char* spec, const char* size, char conversion, va_list* args) {
