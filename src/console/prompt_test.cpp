@@ -238,6 +238,8 @@ TEST(ReadLine, CharactersOfUtf8) {
         {"C1Control", "\xC2\x9B" "a\r", "a", "a"},
         {"NoBreakSpace", "\xC2\xA0\r", "\xC2\xA0", "\xC2\xA0"},
         {"NoBreakSpaceErasesOneColumn", "a\xC2\xA0\b\r", "a", "a\xC2\xA0\b \b"},
+        // U+0378, unknown to the table: one column, as its stand-in takes.
+        {"UnknownCharacterErasesOneColumn", "\xCD\xB8\b\r", "", "\xCD\xB8\b \b"},
     };
     for (const Case& c : cases) {
         Outcome o = run_line(c.keys);
