@@ -4,6 +4,17 @@
 
 #include "console/utf8_char.h"
 
+namespace {
+
+// Bytes of the unit at at, without asking its width.
+size_t unit_length(const char* name, size_t length, size_t at) {
+    uint32_t code = 0;
+    int n = utf8_decode(reinterpret_cast<const uint8_t*>(name) + at, length - at, &code);
+    return n > 0 ? static_cast<size_t>(n) : 1;
+}
+
+}  // namespace
+
 NameUnit name_unit(const char* name, size_t length, size_t at) {
     uint32_t code = 0;
     int n = utf8_decode(reinterpret_cast<const uint8_t*>(name) + at, length - at, &code);
@@ -18,7 +29,7 @@ NameUnit name_unit(const char* name, size_t length, size_t at) {
 size_t name_unit_start(const char* name, size_t length, size_t at) {
     size_t start = 0;
     while (start < length) {
-        size_t next = start + name_unit(name, length, start).length;
+        size_t next = start + unit_length(name, length, start);
         if (next > at) break;
         start = next;
     }
