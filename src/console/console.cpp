@@ -71,18 +71,20 @@ void write_blanks(size_t count) {
 
 // A %s argument: a name, padded in bytes as printf pads.
 void write_name_field(const char* name, bool left, int width, int precision) {
-    size_t length = precision >= 0 ? strnlen(name, static_cast<size_t>(precision)) : std::strlen(name);
-    size_t pad = width > 0 && static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
+    size_t length =
+        precision >= 0 ? strnlen(name, static_cast<size_t>(precision)) : std::strlen(name);
+    size_t wanted = width > 0 ? static_cast<size_t>(width) : 0;
+    size_t pad = wanted > length ? wanted - length : 0;
     if (!left) write_blanks(pad);
     console_write_name(name, length);
     if (left) write_blanks(pad);
 }
 
-// One conversion other than %s, its spec holding no '*'.
+// One conversion other than %s, its directive holding no '*'.
 template <typename T>
-void write_value(const char* spec, T value) {
+void write_value(const char* directive, T value) {
     char piece[64];
-    int n = std::snprintf(piece, sizeof piece, spec, value);
+    int n = std::snprintf(piece, sizeof piece, directive, value);
     if (n < 0) return;
     if (static_cast<size_t>(n) < sizeof piece) {
         console_write_bytes(piece, static_cast<size_t>(n));
@@ -94,7 +96,7 @@ void write_value(const char* spec, T value) {
         console_write_bytes(piece, sizeof piece - 1);  // as much as memory allows
         return;
     }
-    (void)std::snprintf(longer, size, spec, value);
+    (void)std::snprintf(longer, size, directive, value);
     console_write_bytes(longer, static_cast<size_t>(n));
     std::free(longer);
 }
@@ -102,38 +104,38 @@ void write_value(const char* spec, T value) {
 // The argument of an integer conversion, taken at the size its length
 // modifier gives (h and hh arrive promoted to int).
 template <typename Signed, typename Unsigned>
-void write_integer(const char* spec, bool is_signed, va_list* args) {
+void write_integer(const char* directive, bool is_signed, va_list* args) {
     if (!is_signed) {
-        write_value(spec, va_arg(*args, Unsigned));
+        write_value(directive, va_arg(*args, Unsigned));
         return;
     }
-    write_value(spec, va_arg(*args, Signed));
+    write_value(directive, va_arg(*args, Signed));
 }
 
-void write_conversion(const char* spec, const char* size, char conversion, va_list* args) {
+void write_conversion(const char* directive, const char* size, char conversion, va_list* args) {
     bool is_signed = conversion == 'd' || conversion == 'i';
     if (is_signed || std::strchr("ouxX", conversion) != nullptr) {
         if (std::strcmp(size, "ll") == 0)
-            write_integer<long long, unsigned long long>(spec, is_signed, args);
+            write_integer<long long, unsigned long long>(directive, is_signed, args);
         else if (std::strcmp(size, "l") == 0)
-            write_integer<long, unsigned long>(spec, is_signed, args);
+            write_integer<long, unsigned long>(directive, is_signed, args);
         else if (std::strcmp(size, "z") == 0)
-            write_integer<ssize_t, size_t>(spec, is_signed, args);
+            write_integer<ssize_t, size_t>(directive, is_signed, args);
         else if (std::strcmp(size, "j") == 0)
-            write_integer<intmax_t, uintmax_t>(spec, is_signed, args);
+            write_integer<intmax_t, uintmax_t>(directive, is_signed, args);
         else if (std::strcmp(size, "t") == 0)
-            write_integer<ptrdiff_t, size_t>(spec, is_signed, args);
+            write_integer<ptrdiff_t, size_t>(directive, is_signed, args);
         else
-            write_integer<int, unsigned>(spec, is_signed, args);
+            write_integer<int, unsigned>(directive, is_signed, args);
     } else if (conversion == 'c') {
-        write_value(spec, va_arg(*args, int));
+        write_value(directive, va_arg(*args, int));
     } else if (conversion == 'p') {
-        write_value(spec, va_arg(*args, void*));
+        write_value(directive, va_arg(*args, void*));
     } else if (std::strchr("fFeEgGaA", conversion) != nullptr) {
         if (std::strcmp(size, "L") == 0)
-            write_value(spec, va_arg(*args, long double));
+            write_value(directive, va_arg(*args, long double));
         else
-            write_value(spec, va_arg(*args, double));
+            write_value(directive, va_arg(*args, double));
     }
 }
 
@@ -188,16 +190,18 @@ void write_formatted(const char* format, va_list* args) {
             write_name_field(va_arg(*args, const char*), left, width, precision);
             continue;
         }
-        // The spec again, with the numbers a '*' took in place.
+        // The directive again, with the numbers a '*' took in place.
         char width_text[16] = "";
         char precision_text[16] = "";
         if (width > 0) (void)std::snprintf(width_text, sizeof width_text, "%d", width);
-        if (precision >= 0) (void)std::snprintf(precision_text, sizeof precision_text, ".%d", precision);
+        if (precision >= 0)
+            (void)std::snprintf(precision_text, sizeof precision_text, ".%d", precision);
         bool minus_given = std::strchr(flags, '-') != nullptr;
-        char spec[64];
-        (void)std::snprintf(spec, sizeof spec, "%%%s%s%s%s%s%c", flags, left && !minus_given ? "-" : "",
-                            width_text, precision_text, size, conversion);
-        write_conversion(spec, size, conversion, args);
+        char directive[64];
+        (void)std::snprintf(directive, sizeof directive, "%%%s%s%s%s%s%c", flags,
+                            left && !minus_given ? "-" : "", width_text, precision_text, size,
+                            conversion);
+        write_conversion(directive, size, conversion, args);
     }
 }
 

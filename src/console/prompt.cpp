@@ -124,9 +124,11 @@ void add_high_byte(Line* line, int key) {
         int n = utf8_decode(line->pending, static_cast<size_t>(line->pending_length), &code);
         if (n == UTF8_INCOMPLETE) return;
         int taken = n > 0 ? n : 1;
-        if (n == 0 || code >= 0xA0) add_text(line, reinterpret_cast<const char*>(line->pending), taken);
+        if (n == 0 || code >= 0xA0)
+            add_text(line, reinterpret_cast<const char*>(line->pending), taken);
         line->pending_length -= taken;
-        std::memmove(line->pending, line->pending + taken, static_cast<size_t>(line->pending_length));
+        std::memmove(line->pending, line->pending + taken,
+                     static_cast<size_t>(line->pending_length));
     }
 }
 
@@ -156,9 +158,9 @@ void complete(Line* line, bool again, const char* prompt) {
         console_write("\a");
     } else if (found.count > 1) {
         console_write("\n");
-        completion_columns(found.matches, found.count, console_terminal_width(),
-                           console_write_bytes,
-                           [](const char* name, size_t length) { console_write_name(name, length); });
+        completion_columns(
+            found.matches, found.count, console_terminal_width(), console_write_bytes,
+            [](const char* name, size_t length) { console_write_name(name, length); });
         console_write(prompt);
         show_name(line, 0);
     }
