@@ -274,11 +274,12 @@ TEST(ReadLine, WideRangesOfTheSystemTable) {
         {"\xF0\xB1\x8D\x8A", 2},  // U+3134A, last of its first block
     };
     for (const Case& c : cases) {
-        std::string erase;
-        for (int i = 0; i < c.columns; ++i) erase += "\b \b";
-        Outcome o = run_line("a" + std::string(c.character) + "\b\r");
+        std::string typed = std::string("a").append(c.character);
+        std::string echo = typed;
+        for (int i = 0; i < c.columns; ++i) echo.append("\b \b");
+        Outcome o = run_line(typed.append("\b\r"));
         EXPECT_EQ(o.line, "a") << c.character;
-        EXPECT_EQ(o.output, "a" + std::string(c.character) + erase) << c.character;
+        EXPECT_EQ(o.output, echo) << c.character;
     }
 }
 
