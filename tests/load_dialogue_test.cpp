@@ -61,6 +61,9 @@ const LoadCase CASES[] = {
     // The first 32 KB of a 64 KB file is not the top half of the image.
     row("SixtyFourKAsThirtyTwoKFailsTheSum",
         refused_whole(32, "sample64.bin", "Not an IBM PC/AT or Compatible BIOS")),
+    // A name is bytes: one in Latin-1 is looked for as typed and echoed
+    // byte for byte through a pipe.
+    row("Latin1NameMissing", refused_whole(64, "b\xEFos2.bin", "'b\xEFos2.bin' Not Found")),
     row("EvenMissing", size_choice(64) + from_file("y") + even_name(64, "nothere.even") +
                            load_refused("'nothere.even' Not Found")),
     row("OddTooShort", size_choice(64) + from_file("y") +
@@ -118,6 +121,35 @@ TEST_F(LoadDialogue, TildeNames) {
                     load_whole(64, unknown_user, "n") + QUIT_FROM_EDIT;
     RunResult r = run_drivetab(session.keys, dir_);
     EXPECT_EQ(r.output, BANNER + session.output);
+}
+
+// A file whose name is not UTF-8 (Latin-1 "bïos.bin") loads.
+TEST_F(LoadDialogue, Latin1NamedFileLoads) {
+    write_file(dir_ + "/b\xEFos.bin", read_file(dir_ + "/sample64.bin"));
+    Steps session = start_with(64, "b\xEFos.bin") + QUIT_FROM_EDIT;
+    RunResult r = run_drivetab(session.keys, dir_);
+    EXPECT_EQ(r.output, BANNER + session.output);
+    EXPECT_EQ(r.status, 0);
+}
+
+// A message names a missing file as it was typed, "~" or not, for a user
+// with a home folder and for one without (the unprivileged user's is
+// /nonexistent), so no run skips it.
+TEST_F(LoadDialogue, MissingFileNamedAsTyped) {
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    const std::string names[] = {"~/no-such-file-drivetab.bin", "~nosuchuser-drivetab/x.bin",
+                                 "xroot/a~", "~" + std::string(256, 'u') + "/x",
+                                 "a\xEF\xB8.bin"};
+    Steps session = size_choice(64);
+    for (const std::string& name : names)
+        session = session + from_file("n") + whole_name(64, name) +
+                  load_refused("'" + name + "' Not Found");
+    session = session + QUIT_FROM_SOURCE;
+    for (bool unprivileged : {false, true}) {
+        RunResult r = run_drivetab(session.keys, dir_, unprivileged);
+        EXPECT_EQ(r.output, BANNER + session.output) << (unprivileged ? "unprivileged" : "");
+        EXPECT_EQ(r.status, 0);
+    }
 }
 
 // Without /dev/mem (containers, locked-down kernels), or without the right

@@ -165,6 +165,17 @@ TEST_F(SaveDialogue, TildeNames) {
     EXPECT_TRUE(read_file(dir_ + "/out.bin") == read_file(dir_ + "/sample64.bin"));
 }
 
+// A byte of the name that is no UTF-8 is kept: "b\xEFos.bin" is written,
+// and "bos.bin" beside it is left alone.
+TEST_F(SaveDialogue, Latin1NameIsWrittenAsTyped) {
+    write_file(dir_ + "/bos.bin", "old");
+    Steps session = load(64) + save("SBN", 64, "b\xEFos.bin") + QUIT_FROM_EDIT;
+    RunResult r = run_drivetab(session.keys, dir_);
+    EXPECT_EQ(r.output, BANNER + session.output);
+    EXPECT_TRUE(read_file(dir_ + "/b\xEFos.bin") == read_file(dir_ + "/sample64.bin"));
+    EXPECT_EQ(read_file(dir_ + "/bos.bin"), "old");
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, SaveDialogue, ::testing::ValuesIn(CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
 

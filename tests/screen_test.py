@@ -270,6 +270,63 @@ def completion_home():
         s.end()
 
 
+# --- Names shown safely: a name whose bytes are an escape sequence is
+# completed, listed and named in a message without the terminal acting on
+# it; its control is shown as '?', and Backspace erases it whole.
+def hostile_names():
+    folder = os.path.join(WORK, "evil")
+    os.makedirs(folder, exist_ok=True)
+    for name in (b"z\x1b[41mRED", b"z\x1b[41mRED2"):
+        open(os.path.join(os.fsencode(folder), name), "w").close()
+
+    def plain(s):
+        with s.lock:
+            cursor = s.screen.cursor.attrs
+            cells = [cell for row in s.screen.buffer.values() for cell in row.values()]
+        return cursor.bg == "default" and all(cell.bg == "default" for cell in cells)
+
+    with Session(BIN, WORK, 80) as s:
+        open_name_prompt(s)
+        s.send("evil/z\t")
+        s.wait(lambda: name_cells(s) == "evil/z?[41mRED", "the completed name, shown inert")
+        s.send("\t")  # the list of both
+        s.wait(lambda: [line.rstrip() for line in s.lines()].count(PROMPT + "evil/z?[41mRED") == 2,
+               "the list and the prompt again")
+        check("z?[41mRED   z?[41mRED2" in s.text(), "the list shows the names inert", s)
+        s.send("\x7f" * 8)  # RED, m, 1, 4, [ and the control
+        s.wait(lambda: name_cells(s) == "evil/z", "the control erased whole")
+        s.send("\t\r")
+        s.wait_text("'evil/z?[41mRED' Too Short")
+        check(plain(s), "a name changed the terminal's colours", s)
+        s.send(b"\x03")
+        s.end()
+
+
+# --- A name is bytes: a byte that starts no UTF-8 character is shown as '?'
+# in one column, and Backspace takes it back; a combining mark goes with the
+# character it is drawn over.
+def bytes_and_marks():
+    cases = [
+        # (bytes sent, the cells then, the name the message shows)
+        ("Latin-1", [b"b", b"\xef", b"o", b"s"], "b?os", "b?os"),
+        ("byte taken back", [b"b", b"\xef", b"\x7f", b"x"], "bx", "bx"),
+        ("mark taken with its character", [b"x", b"e", "\u0301".encode(), b"\x7f"], "x", "x"),
+        # pyte keeps a mark with its cell, which shows it composed.
+        ("mark kept", [b"x", b"e", "\u0301".encode()], "x\u00e9", "x\u00e9"),
+    ]
+    for name, keys, cells, held in cases:
+        with Session(BIN, WORK, 80) as s:
+            open_name_prompt(s)
+            for key in keys:
+                s.send(key)
+            s.send(b"\x00")  # adds nothing; its echo-free read settles the keys
+            s.wait(lambda: name_cells(s) == cells, "%s: the cells %r" % (name, cells))
+            s.send("\r")
+            s.wait_text("'%s' Not Found" % held)
+            s.send(b"\x03")
+            s.end()
+
+
 # --- Alt and modifier keys as DOS gives them.
 def alt_at_size_menu():
     with Session(BIN, WORK, 80) as s:
@@ -435,6 +492,8 @@ run("utf-8 names", utf8_names)
 run("completion", completion)
 run("completion list", completion_list)
 run("completion from ~/", completion_home)
+run("hostile names", hostile_names)
+run("bytes and marks", bytes_and_marks)
 for width in (40, 80):
     run("backspace %d" % width, lambda: backspace(width))
 run("alt at size menu", alt_at_size_menu)

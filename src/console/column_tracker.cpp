@@ -66,7 +66,11 @@ void put_high_byte(ColumnTracker* t, unsigned char c) {
     int dropped = 0;
     int n = utf8_assemble(&t->partial, c, &code, &dropped);
     put_cells(t, dropped);
-    if (n > 0) put_character(t, utf8_width(code));
+    if (n <= 0) return;
+    // A C1 control takes no column, as C0 ones do; a character the table
+    // does not know is guessed at one (names show such as a stand-in).
+    int width = utf8_width(code);
+    put_character(t, width >= 0 ? width : (code < 0xA0 ? 0 : 1));
 }
 
 // Cursor up one row (when asked) and to column, with " " written there and

@@ -3,10 +3,13 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -48,6 +51,21 @@ void console_write_bytes(const char* text, size_t length) {
 }
 
 void console_write(const char* text) { console_write_bytes(text, std::strlen(text)); }
+
+void console_write_name(const char* name, size_t length, size_t from) {
+    if (length <= from) return;
+    remember_line(name + from, length - from);
+    if (g_ops->write_name != nullptr)
+        g_ops->write_name(name, length, from);
+    else
+        g_ops->write(name + from, length - from);
+}
+
+void console_name_message(const char* before, const char* name, const char* after) {
+    console_write(before);
+    console_write_name(name, std::strlen(name));
+    console_write(after);
+}
 
 void console_printf(const char* format, ...) {
     static char buffer[CONSOLE_MESSAGE_MAX + 1];

@@ -27,6 +27,9 @@ struct ConsoleOps {
     // or 80 when that is unknown); 0 when they come from no terminal, a pipe
     // or a file. nullptr: no terminal.
     int (*terminal_width)();
+    // Shows name[from, length), a file name: on a terminal as shown_name.h
+    // says, elsewhere byte for byte. nullptr: byte for byte, as write.
+    void (*write_name)(const char* name, size_t length, size_t from);
 };
 
 void console_use(const ConsoleOps* ops);
@@ -43,6 +46,14 @@ void console_write_bytes(const char* text, size_t length);
 // and the words of its message. A longer one is cut to this, keeping the
 // line feed its format ends in.
 constexpr size_t CONSOLE_MESSAGE_MAX = PATH_MAX + 256;
+// A file name (or the part of it from byte from on), which on a terminal
+// can neither act on it nor show a byte that is no character.
+void console_write_name(const char* name, size_t length, size_t from = 0);
+// A message naming a file: the program's text before and after, written as
+// it stands, and the name between them written as a name.
+void console_name_message(const char* before, const char* name, const char* after);
+// The program's own text with its arguments, names excluded: a text
+// longer than CONSOLE_MESSAGE_MAX is cut, keeping its closing line feed.
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void console_erase_back(int columns);
 [[noreturn]] void console_exit(int status);

@@ -17,6 +17,7 @@ const char* fake_home(const char* user) {
     if (std::strcmp(user, "") == 0) return "/home/me";
     if (std::strcmp(user, "bob") == 0) return "/srv/bob";
     if (std::strcmp(user, "nohome") == 0) return "";
+    if (std::strlen(user) >= 200) return "/srv/long";  // a user of any long name
     return nullptr;
 }
 
@@ -36,6 +37,7 @@ const Case CASES[] = {
     {"roms/~/bios.bin", "roms/~/bios.bin"},
     {" ~/bios.bin", " ~/bios.bin"},
     {"bios~.bin", "bios~.bin"},
+    {"xroot/a~", "xroot/a~"},
     {"", ""},
 };
 
@@ -45,6 +47,18 @@ TEST(ExpandHome, LeadingTildeOnly) {
         EXPECT_EQ(expand_home_with(c.typed, path, sizeof path, fake_home), 0) << c.typed;
         EXPECT_STREQ(path, c.opened) << c.typed;
     }
+}
+
+// A user name as long as a name may be is looked up; one longer is no
+// user's, and the name stays as typed.
+TEST(ExpandHome, UserNameOfUpTo255Letters) {
+    char path[PATH_MAX];
+    const std::string longest = "~" + std::string(255, 'u') + "/x";
+    EXPECT_EQ(expand_home_with(longest.c_str(), path, sizeof path, fake_home), 0);
+    EXPECT_STREQ(path, "/srv/long/x");
+    const std::string longer = "~" + std::string(256, 'u') + "/x";
+    EXPECT_EQ(expand_home_with(longer.c_str(), path, sizeof path, fake_home), 0);
+    EXPECT_EQ(std::string(path), longer);
 }
 
 TEST(ExpandHome, ResultThatDoesNotFitFails) {

@@ -4,13 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/shown_name.h"
 #include "console/utf8_char.h"
 
 namespace {
 
+// Columns of a match as the list shows it.
 int columns_of(const ListedName* listed) {
     const char* name = listed->name;
-    int width = utf8_text_width(reinterpret_cast<const uint8_t*>(name), std::strlen(name));
+    int width = name_columns(name, std::strlen(name), 0);
     return listed->folder ? width + 1 : width;
 }
 
@@ -61,7 +63,8 @@ size_t completion_addition(const char* typed, size_t length, const ListedName* m
 }
 
 void completion_columns(const ListedName* matches, int count, int width,
-                        void (*write)(const char* text, size_t length)) {
+                        void (*write)(const char* text, size_t length),
+                        void (*write_name)(const char* name, size_t length)) {
     if (count == 0) return;
     int widest = 0;
     for (int i = 0; i < count; ++i) {
@@ -80,7 +83,7 @@ void completion_columns(const ListedName* matches, int count, int width,
             int index = r + c * row_count;
             if (index >= count) break;
             const ListedName* m = &matches[index];
-            write(m->name, std::strlen(m->name));
+            write_name(m->name, std::strlen(m->name));
             if (m->folder) write("/", 1);
             if (c + 1 == per_row) continue;
             for (int pad = column_width - columns_of(m); pad > 0; pad -= 32)

@@ -32,9 +32,11 @@ constexpr size_t COMPLETION_ADDED_ROOM = NAME_BYTES_MAX + 2;
 size_t completion_addition(const char* typed, size_t length, const ListedName* matches,
                            int count, char* added);
 
-// Writes the matches through write as rows for a terminal width columns
-// wide, each ending in "\n": in order down the columns, each column two
-// blanks wider than the widest match (a folder shown with its '/'), and
-// never reaching the last screen column exactly.
+// Writes the matches as rows for a terminal width columns wide, each
+// ending in "\n": in order down the columns, each column two blanks wider
+// than the widest match as shown (shown_name.h; a folder with its '/'), and
+// never reaching the last screen column exactly. The names go through
+// write_name, blanks, '/' and line feeds through write.
 void completion_columns(const ListedName* matches, int count, int width,
-                        void (*write)(const char* text, size_t length));
+                        void (*write)(const char* text, size_t length),
+                        void (*write_name)(const char* name, size_t length));

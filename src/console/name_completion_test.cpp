@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "console/shown_name.h"
+
 namespace {
 
 using Names = std::vector<std::string>;
@@ -99,6 +101,9 @@ const LayoutCase LAYOUT_CASES[] = {
     {"WideCharactersTakeTwoColumns", {"ab", "\xE6\xBC\xA2\xE5\xAD\x97"}, 80,
      {"ab    \xE6\xBC\xA2\xE5\xAD\x97  "}},
     {"FolderShownWithItsSlash", {"roms/", "a.bin"}, 80, {"roms/  a.bin  "}},
+    // An escape sequence in a name is shown inert, and counted as shown.
+    {"ControlShownAsAStandIn", {"z\x1B[41mRED", "ab"}, 80, {"z?[41mRED  ab         "}},
+    {"ByteThatIsNoCharacter", {"b\xEFos", "x"}, 80, {"b?os  x     "}},
     {"Nothing", {}, 80, {}},
 };
 
@@ -107,6 +112,8 @@ class Columns : public ::testing::TestWithParam<LayoutCase> {};
 std::string g_written;
 
 void keep(const char* text, size_t length) { g_written.append(text, length); }
+// Names as a terminal is sent them.
+void keep_shown(const char* name, size_t length) { name_show(name, length, 0, keep); }
 
 TEST_P(Columns, RowsAsBashListsThem) {
     const LayoutCase& c = GetParam();
@@ -120,7 +127,7 @@ TEST_P(Columns, RowsAsBashListsThem) {
         entries.push_back(ListedName{m.c_str(), folder});
     }
     g_written.clear();
-    completion_columns(entries.data(), static_cast<int>(entries.size()), c.width, keep);
+    completion_columns(entries.data(), static_cast<int>(entries.size()), c.width, keep, keep_shown);
     std::string expected;
     for (const std::string& row : c.rows) expected += row + "\n";
     EXPECT_EQ(g_written, expected);

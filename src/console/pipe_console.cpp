@@ -24,7 +24,7 @@ void pipe_exit(int status) { std::exit(status); }
 // through a pipe are no keyboard to watch during a wait; Ctrl-C on a
 // terminal still reaches the program as SIGINT then.
 const ConsoleOps PIPE_OPS = {pipe_read_key, stdout_write, stdout_erase_back, pipe_exit, nullptr,
-                             nullptr};
+                             nullptr,       stdout_write_name};
 
 }  // namespace
 

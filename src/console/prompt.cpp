@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/folder_completion.h"
+#include "console/shown_name.h"
 #include "console/utf8_char.h"
 
 namespace {
@@ -74,8 +75,16 @@ struct Line {
     char* buffer;
     int length;
     bool lost;  // a character did not fit; the name stays refused
-    Utf8Assembly pending;
+    uint8_t pending[4];
+    int pending_length;
 };
+
+// Writes the name from byte from on, as the console shows names: the one
+// place a name is echoed, whether a key added to it or it is written again
+// whole after a list of matches.
+void show_name(const Line* line, int from) {
+    console_write_name(line->buffer, static_cast<size_t>(line->length), static_cast<size_t>(from));
+}
 
 void add_text(Line* line, const char* text, int count) {
     if (line->length + count > LINE_MAX_CHARS) {
@@ -83,37 +92,54 @@ void add_text(Line* line, const char* text, int count) {
         console_write("\a");
         return;
     }
-    console_write_bytes(text, static_cast<size_t>(count));
+    int old = line->length;
     std::memcpy(line->buffer + line->length, text, static_cast<size_t>(count));
     line->length += count;
+    // Bytes kept on their own at the end (shown as stand-ins) may start a
+    // character with the ones added: they are erased and shown again.
+    size_t length = static_cast<size_t>(line->length);
+    size_t start = name_unit_start(line->buffer, length, static_cast<size_t>(old));
+    if (start < static_cast<size_t>(old))
+        console_erase_back(name_columns(line->buffer, static_cast<size_t>(old), start));
+    show_name(line, static_cast<int>(start));
 }
 
-// A byte from 80h up. A byte that starts no valid character is dropped, and
-// so is an unfinished character when another key comes.
+// The bytes of a character cut short by a key that cannot continue it stay
+// in the name as bytes: a name is bytes.
+void settle_pending(Line* line) {
+    if (line->pending_length == 0) return;
+    int count = line->pending_length;
+    line->pending_length = 0;
+    add_text(line, reinterpret_cast<const char*>(line->pending), count);
+}
+
+// A byte from 80h up. A whole character is added unless it is a C1 control
+// (80h-9Fh, which would act on a terminal); a byte that starts no valid
+// character is added as it stands, and the bytes after it are looked at
+// again.
 void add_high_byte(Line* line, int key) {
-    uint32_t code = 0;
-    int dropped = 0;
-    int n = utf8_assemble(&line->pending, static_cast<uint8_t>(key), &code, &dropped);
-    // C1 control codes (80h-9Fh) would act on a terminal, not show.
-    if (n > 0 && code >= 0xA0)
-        add_text(line, reinterpret_cast<const char*>(line->pending.bytes), n);
+    line->pending[line->pending_length++] = static_cast<uint8_t>(key);
+    while (line->pending_length > 0) {
+        uint32_t code = 0;
+        int n = utf8_decode(line->pending, static_cast<size_t>(line->pending_length), &code);
+        if (n == UTF8_INCOMPLETE) return;
+        int taken = n > 0 ? n : 1;
+        if (n == 0 || code >= 0xA0)
+            add_text(line, reinterpret_cast<const char*>(line->pending), taken);
+        line->pending_length -= taken;
+        std::memmove(line->pending, line->pending + taken,
+                     static_cast<size_t>(line->pending_length));
+    }
 }
 
-// Takes back the name's last character and the columns it took. A byte
-// that is no character (a name completed from the folder need not be
-// UTF-8) is one character of one column, as the terminal shows it.
+// Takes back the name's last character with the marks drawn over it, and
+// the columns the whole took; a byte that is no character is one of one
+// column, as its stand-in.
 void take_back(Line* line) {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(line->buffer);
-    int start = 0, columns = 0;
-    for (int at = 0; at < line->length;) {
-        uint32_t code = 0;
-        int n = utf8_decode(bytes + at, static_cast<size_t>(line->length - at), &code);
-        start = at;
-        columns = n > 0 ? utf8_width(code) : 1;
-        at += n > 0 ? n : 1;
-    }
+    int columns = 0;
+    size_t start = name_last_character(line->buffer, static_cast<size_t>(line->length), &columns);
     console_erase_back(columns);
-    line->length = start;
+    line->length = static_cast<int>(start);
 }
 
 // Tab: the name extended as far as the matches agree; when that adds
@@ -132,10 +158,11 @@ void complete(Line* line, bool again, const char* prompt) {
         console_write("\a");
     } else if (found.count > 1) {
         console_write("\n");
-        completion_columns(found.matches, found.count, console_terminal_width(),
-                           console_write_bytes);
+        completion_columns(
+            found.matches, found.count, console_terminal_width(), console_write_bytes,
+            [](const char* name, size_t length) { console_write_name(name, length); });
         console_write(prompt);
-        console_write_bytes(line->buffer, static_cast<size_t>(line->length));
+        show_name(line, 0);
     }
     folder_matches_free(&found);
 }
@@ -143,20 +170,29 @@ void complete(Line* line, bool again, const char* prompt) {
 }  // namespace
 
 int read_line(char* buffer) {
-    Line line{buffer, 0, false, {}};
+    Line line{buffer, 0, false, {}, 0};
     // Tab completes on a terminal only; through a pipe it stays a key that
     // does nothing. The prompt is what this line shows before the name.
     bool terminal = console_terminal_width() > 0;
     char prompt[CONSOLE_LINE_KEPT + 1] = "";
     if (terminal) (void)std::snprintf(prompt, sizeof prompt, "%s", console_current_line());
     bool after_tab = false;
+    bool scan_code = false;  // the key before was an extended key's 00h
     for (;;) {
         int key = console_read_key();
         bool tab = key == KEY_TAB && terminal;
+        // The scan code after 00h is a key of its own, never a byte of the
+        // name: F11's 85h adds nothing, the left arrow's 4Bh a K.
+        bool after_null = scan_code;
+        scan_code = key == 0x00;
+        if (after_null && key >= 0x80) {
+            after_tab = false;
+            continue;
+        }
         if (key >= 0x80) {
             add_high_byte(&line, key);
         } else {
-            line.pending.length = 0;
+            settle_pending(&line);
             if (key == KEY_ENTER) {
                 buffer[line.length] = '\0';
                 return line.lost ? LINE_TOO_LONG : line.length;

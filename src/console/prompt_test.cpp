@@ -194,12 +194,16 @@ TEST(ReadLine, BeyondLimitRingsIsNotStoredAndTheNameStaysRefused) {
 }
 
 // UTF-8: whole characters are taken and echoed; Backspace takes back one
-// character and erases each of its columns with BS, blank, BS. Bytes that
-// make no character, and C1 controls, add nothing.
+// character with the marks drawn over it and erases each of its columns
+// with BS, blank, BS. A name is bytes: a byte that starts no character is
+// kept as it stands (through a pipe echoed as itself), and so are the bytes
+// of a character cut short. C1 controls and an extended key's scan code add
+// nothing.
 TEST(ReadLine, CharactersOfUtf8) {
     const std::string i_umlaut = "\xC3\xAF";      // ï, one column
     const std::string middle = "\xE4\xB8\xAD";    // 中, two columns
     const std::string smile = "\xF0\x9F\x98\x80";  // four bytes, two columns
+    const std::string acute = "\xCC\x81";         // U+0301, drawn over the one before
     struct Case {
         const char* name;
         std::string keys;
@@ -210,21 +214,97 @@ TEST(ReadLine, CharactersOfUtf8) {
         {"BackspaceTakesTheWholeCharacter", "b" + i_umlaut + "\bx\r", "bx", "b" + i_umlaut + "\b \bx"},
         {"WideTakesTwoColumns", "a" + middle + "\bb\r", "ab", "a" + middle + "\b \b\b \bb"},
         {"FourBytes", smile + "\b" + smile + "\r", smile, smile + "\b \b\b \b" + smile},
-        {"StrayContinuationByte", "a\x85" "b\r", "ab", "ab"},
-        // F11 is 00h 85h: its scan code starts no character.
+        {"YWithDiaeresisAndInvertedQuestionMark", "\xC3\xBF\xC2\xBF\r", "\xC3\xBF\xC2\xBF",
+         "\xC3\xBF\xC2\xBF"},
+        {"MarkGoesWithItsCharacter", "xe" + acute + "\b\r", "x", "xe" + acute + "\b \b"},
+        {"TwoMarksOnAWideCharacter", "a" + middle + acute + acute + "\b\r", "a",
+         "a" + middle + acute + acute + "\b \b\b \b"},
+        {"Latin1Name", "b\xEFos.bin\r", "b\xEFos.bin", "b\xEFos.bin"},
+        {"ByteTakenBack", "b\xEF\bx\r", "bx", "b\xEF\b \bx"},
+        {"StrayContinuationByte", "a\x85" "b\r", "a\x85" "b", "a\x85" "b"},
+        {"RawC1Byte", "a\x9B" "b\r", "a\x9B" "b", "a\x9B" "b"},
+        // F11 is 00h 85h: its scan code is a key, no byte of the name.
         {"ScanCodeOfF11", std::string("a\0\x85" "b\r", 5), "ab", "ab"},
-        {"CutShortByAnotherKey", "a\xE4\xB8" "b\r", "ab", "ab"},
-        {"CutShortByAnotherCharacter", "\xE4" + i_umlaut + "\r", i_umlaut, i_umlaut},
-        {"Overlong", "\xC0\xAF" "a\r", "a", "a"},
-        {"Surrogate", "\xED\xA0\x80" "a\r", "a", "a"},
+        {"ScanCodeOfF11AfterALeadByte", std::string("a\xC3\0\x85" "b\r", 6), "a\xC3" "b",
+         "a\xC3" "b"},
+        {"ByteAfterAPrintableScanCode", std::string("\0K\x85\r", 4), "K\x85", "K\x85"},
+        {"CutShortByAnotherKey", "a\xE4\xB8" "b\r", "a\xE4\xB8" "b", "a\xE4\xB8" "b"},
+        {"CutShortByAnotherCharacter", "\xE4" + i_umlaut + "\r", "\xE4" + i_umlaut,
+         "\xE4" + i_umlaut},
+        {"CutShortByBackspace", "a\xE4\xB8\b\r", "a\xE4", "a\xE4\xB8\b \b"},
+        {"CutShortByEnter", "a\xE4\xB8\r", "a\xE4\xB8", "a\xE4\xB8"},
+        {"Overlong", "\xC0\xAF" "a\r", "\xC0\xAF" "a", "\xC0\xAF" "a"},
+        {"Surrogate", "\xED\xA0\x80" "a\r", "\xED\xA0\x80" "a", "\xED\xA0\x80" "a"},
         {"C1Control", "\xC2\x9B" "a\r", "a", "a"},
         {"NoBreakSpace", "\xC2\xA0\r", "\xC2\xA0", "\xC2\xA0"},
+        {"NoBreakSpaceErasesOneColumn", "a\xC2\xA0\b\r", "a", "a\xC2\xA0\b \b"},
+        // U+0378, unknown to the table: one column, as its stand-in takes.
+        {"UnknownCharacterErasesOneColumn", "\xCD\xB8\b\r", "", "\xCD\xB8\b \b"},
     };
     for (const Case& c : cases) {
         Outcome o = run_line(c.keys);
         EXPECT_EQ(o.status, -1) << c.name;
         EXPECT_EQ(o.line, c.line) << c.name;
         EXPECT_EQ(o.result, static_cast<int>(c.line.size())) << c.name;
+        EXPECT_EQ(o.output, c.output) << c.name;
+    }
+}
+
+// The first and last code points of wide ranges of the C library's table
+// (glibc 2.36) erase two columns, the code point after a range one or none.
+TEST(ReadLine, WideRangesOfTheSystemTable) {
+    struct Case {
+        const char* character;
+        int columns;
+    } cases[] = {
+        {"\xE1\x84\x80", 2},      // U+1100, first Hangul Jamo lead
+        {"\xE1\x85\x9F", 2},      // U+115F, its last
+        {"\xEA\xB0\x80", 2},      // U+AC00, first Hangul syllable
+        {"\xED\x9E\xA3", 2},      // U+D7A3, the last
+        {"\xED\x9E\xA4", 1},      // U+D7A4, a narrow Jamo after them
+        {"\xE3\x88\xA0", 2},      // U+3220, first of the range through the CJK ideographs
+        {"\xEA\x92\x8C", 2},      // U+A48C, its last
+        {"\xEF\xBC\x81", 2},      // U+FF01, first fullwidth form
+        {"\xEF\xBD\xA0", 2},      // U+FF60, the last
+        {"\xEF\xBD\xA1", 1},      // U+FF61, halfwidth after them
+        {"\xF0\x9F\x8C\x80", 2},  // U+1F300, first of the pictographs
+        {"\xF0\xA0\x80\x80", 2},  // U+20000, first of plane 2
+        {"\xF0\xAA\x9B\x9F", 2},  // U+2A6DF, last of its first block
+        {"\xF0\xB0\x80\x80", 2},  // U+30000, first of plane 3
+        {"\xF0\xB1\x8D\x8A", 2},  // U+3134A, last of its first block
+    };
+    for (const Case& c : cases) {
+        std::string typed = std::string("a").append(c.character);
+        std::string echo = typed;
+        for (int i = 0; i < c.columns; ++i) echo.append("\b \b");
+        Outcome o = run_line(typed.append("\b\r"));
+        EXPECT_EQ(o.line, "a") << c.character;
+        EXPECT_EQ(o.output, echo) << c.character;
+    }
+}
+
+// On a terminal a name is shown so that it cannot act on the terminal: a
+// byte that is no character and every control code as '?', one column,
+// which Backspace erases. The name keeps its bytes.
+TEST(ReadLine, OnATerminalNamesAreShownSafely) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::string line;
+        std::string output;
+    } cases[] = {
+        {"Latin1Name", "b\xEFos\r", "b\xEFos", "b?os"},
+        {"ByteTakenBack", "b\xEF\bx\r", "bx", "b?\b \bx"},
+        {"RawC1Byte", "a\x9B[31m\r", "a\x9B[31m", "a?[31m"},
+        // Bytes kept on their own that the next byte makes a character of
+        // (E2h 82h, then ACh: the euro sign) are shown again as it.
+        {"BytesThatBecomeACharacter", "\xE2\x82" "A\b\xAC\r", "\xE2\x82\xAC",
+         "??A\b \b\b \b\b \b\xE2\x82\xAC"},
+        {"MarkWithNothingToBeDrawnOver", "\xCC\x81\b\r", "", "?\b \b"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = run_line(c.keys, 80);
+        EXPECT_EQ(o.line, c.line) << c.name;
         EXPECT_EQ(o.output, c.output) << c.name;
     }
 }
@@ -259,10 +339,11 @@ protected:
         InTempDir::SetUp();
         dir_ += "/";
         for (const char* file : {"sample64.bin", "sample64.even", "sample32.bin", "my bios.bin",
-                                 ".hidden", "b\xC3\xAFos.bin"})
+                                 ".hidden", "b\xC3\xAFos.bin", "z\x1B[41mRED"})
             touch(dir_ + file);
         ASSERT_EQ(mkdir((dir_ + "roms").c_str(), 0755), 0);
         touch(dir_ + "roms/bios.bin");
+        ASSERT_EQ(symlink("roms", (dir_ + "link").c_str()), 0);
     }
     static void touch(const std::string& path) {
         int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
@@ -287,6 +368,11 @@ TEST_F(ReadLineTab, CompletesFromTheFolder) {
         {"DotFilesForADotOnly", ".h\t\r", ".hidden", ".hidden"},
         {"Utf8Name", "b\t\r", "b\xC3\xAFos.bin", "b\xC3\xAFos.bin"},
         {"BackspaceAfterCompletion", "b\t\b\b\b\b\b\b\b\r", "b", "b\xC3\xAFos.bin"},
+        {"LinkToAFolderGetsItsSlash", "li\t\r", "link/", "link/"},
+        // The name keeps its escape; the terminal is shown it inert, and
+        // Backspace erases the control's one column.
+        {"ControlShownInert", "z\t\r", "z\x1B[41mRED", "z?[41mRED"},
+        {"ControlErasedWhole", "z\t\b\b\b\b\b\b\b\b\r", "z", "z?[41mRED"},
     };
     for (const Case& c : cases) {
         Outcome o = run_line(dir_ + c.keys, 200);

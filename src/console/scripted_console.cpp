@@ -4,6 +4,7 @@
 
 #include "console/column_tracker.h"
 #include "console/console.h"
+#include "console/shown_name.h"
 
 namespace {
 
@@ -43,8 +44,16 @@ void script_exit(int status) { std::longjmp(g_script->exit_point, status + 1); }
 // A width makes the script a terminal's keyboard; without one it is a pipe.
 int script_terminal_width() { return g_script->tracker.width; }
 
+// On a terminal, names are shown as a terminal shows them.
+void script_write_name(const char* name, size_t length, size_t from) {
+    if (g_script->tracker.width > 0)
+        name_show(name, length, from, script_write);
+    else
+        script_write(name + from, length - from);
+}
+
 const ConsoleOps SCRIPT_OPS = {script_read_key, script_write, script_erase_back, script_exit,
-                               nullptr, script_terminal_width};
+                               nullptr,         script_terminal_width, script_write_name};
 
 }  // namespace
 

@@ -10,7 +10,8 @@
 // program asked for, or -1 when body returned by itself. output receives
 // every byte written, exactly as written. width is the screen's width in
 // columns for erasing; with a width the keys come as from a terminal, whose
-// Tab completes names (0: none, as through a pipe).
+// Tab completes names, and names are written as a terminal shows them (0:
+// none, as through a pipe).
 int scripted_console_run(const std::string& keys, void (*body)(void*), void* context,
                          std::string* output, int width = 0);
 

@@ -5,6 +5,7 @@
 
 #include "console/column_tracker.h"
 #include "console/output_signals.h"
+#include "console/shown_name.h"
 
 namespace {
 
@@ -48,6 +49,15 @@ void stdout_write(const char* text, size_t length) {
         start = i + 1;
     }
     write_all(text + start, length - start);
+}
+
+void stdout_write_name(const char* name, size_t length, size_t from) {
+    // Through a pipe or into a file the name is its bytes.
+    if (!g_translate) {
+        stdout_write(name + from, length - from);
+        return;
+    }
+    name_show(name, length, from, stdout_write);
 }
 
 void stdout_erase_back(int columns) {

@@ -338,8 +338,14 @@ int terminal_width() {
     return width > 0 ? width : 80;
 }
 
+void terminal_write_name(const char* name, size_t length, size_t from) {
+    follow_resize();
+    stdout_write_name(name, length, from);
+}
+
 const ConsoleOps TERMINAL_OPS = {terminal_read_key, terminal_write,      terminal_erase_back,
-                                 terminal_exit,     terminal_wait_ready, terminal_width};
+                                 terminal_exit,     terminal_wait_ready, terminal_width,
+                                 terminal_write_name};
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // One UTF-8 character at a time, as a name is typed: whether the bytes so
 // far make a valid character, how many bytes it has and how many screen
-// columns it takes. Fixed tables; no locale is consulted.
+// columns it takes, by the C library's table for a UTF-8 locale.
 #pragma once
 
 #include <cstddef>
@@ -31,15 +31,15 @@ struct Utf8Assembly {
 // them, and byte itself when it can start nothing.
 int utf8_assemble(Utf8Assembly* assembly, uint8_t byte, uint32_t* code, int* dropped);
 
-// Screen columns of a character: 2 for East Asian wide and fullwidth
-// characters, 0 for control codes and combining marks, 1 otherwise.
+// Screen columns of a character as the C library's wcwidth gives them in
+// the C.UTF-8 locale (chosen here, not taken from the environment): 2 for
+// wide characters, 0 for combining marks and other zero-width ones, 1
+// otherwise; -1 for a control code (below 20h, 7Fh, 80h-9Fh) and for a
+// code the table does not know as printable, which a terminal may draw in
+// any width or act on. Without that locale every printable code is 1.
 int utf8_width(uint32_t code);
 
 // The length of text (length bytes) without a character cut short at its
 // end, as a common prefix of two names may be. Bytes that start no valid
 // character elsewhere are kept, one by one.
 size_t utf8_whole_prefix(const uint8_t* text, size_t length);
-
-// Screen columns of text (length bytes); a byte that is no character takes
-// one, as a terminal shows it and as Backspace erases it.
-int utf8_text_width(const uint8_t* text, size_t length);

@@ -25,11 +25,22 @@ const DecodeCase DECODE_CASES[] = {
     {"HangulSyllable", "\xEA\xB0\x80", 3, 0xAC00, 2},
     {"FullwidthA", "\xEF\xBC\xA1", 3, 0xFF21, 2},
     {"EmojiOutsideBasicPlane", "\xF0\x9F\x98\x80", 4, 0x1F600, 2},
-    {"HighestCode", "\xF4\x8F\xBF\xBF", 4, 0x10FFFF, 1},
+    // No character: the C library's table does not know it as printable.
+    {"HighestCode", "\xF4\x8F\xBF\xBF", 4, 0x10FFFF, -1},
+    {"Unassigned", "\xCD\xB8", 2, 0x378, -1},
     {"CombiningAcute", "\xCC\x81", 2, 0x301, 0},
     {"NextByteNotRead", "\xC3\xA9\xC3", 2, 0xE9, 1},
-    {"ControlCode", "\x1B", 1, 0x1B, 0},
-    {"C1ControlCode", "\xC2\x85", 2, 0x85, 0},
+    {"ControlCode", "\x1B", 1, 0x1B, -1},
+    {"Delete", "\x7F", 1, 0x7F, -1},
+    {"C1ControlCode", "\xC2\x85", 2, 0x85, -1},
+    {"NoBreakSpace", "\xC2\xA0", 2, 0xA0, 1},
+    {"InvertedQuestionMark", "\xC2\xBF", 2, 0xBF, 1},
+    {"YWithDiaeresis", "\xC3\xBF", 2, 0xFF, 1},
+    // Widths where a table of the program's own once differed from the
+    // terminals, which follow the C library's.
+    {"KhitanFillerZeroWidth", "\xF0\x96\xBF\xA4", 4, 0x16FE4, 0},
+    {"TagLetterZeroWidth", "\xF3\xA0\x81\x81", 4, 0xE0041, 0},
+    {"HangulJungseongZeroWidth", "\xE1\x85\xA0", 3, 0x1160, 0},
     {"ScanCodeAlone", "\x85", 0, 0, 0},
     {"ContinuationAfterAscii", "\xBF", 0, 0, 0},
     {"OverlongTwoBytes", "\xC0\xAF", 0, 0, 0},
@@ -74,15 +85,6 @@ TEST(Utf8Text, WholePrefixDropsOnlyACharacterCutShort) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(utf8_whole_prefix(bytes_of(c.text), c.text.size()), c.kept) << c.text;
-}
-
-TEST(Utf8Text, WidthCountsColumns) {
-    const std::string name = "b\xC3\xAFos-\xE6\xBC\xA2\xE5\xAD\x97.bin";  // bïos-漢字.bin
-    EXPECT_EQ(utf8_text_width(bytes_of(name), name.size()), 13);
-    const std::string decomposed = "e\xCC\x81t\xC3\xA9";  // e + combining acute, t, é
-    EXPECT_EQ(utf8_text_width(bytes_of(decomposed), decomposed.size()), 3);
-    const std::string latin1 = "b\xEFos";  // a name that is not UTF-8
-    EXPECT_EQ(utf8_text_width(bytes_of(latin1), latin1.size()), 4);
 }
 
 }  // namespace

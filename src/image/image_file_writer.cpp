@@ -159,7 +159,7 @@ size_t file_length(int first_bank, OutputFormat format, ImagePart part) {
 
 }  // namespace
 
-void report_open_error(const char* name) { console_printf("\n\a? '%s' Open Error\n", name); }
+void report_open_error(const char* name) { console_name_message("\n\a? '", name, "' Open Error\n"); }
 
 int write_image_file(int first_bank, const RomImage& image, OutputFormat format, ImagePart part,
                      const char* name) {
@@ -176,7 +176,7 @@ int write_image_file(int first_bank, const RomImage& image, OutputFormat format,
                    write_contents(out, first_bank, image, format, part) == 0;
     if (!written) safe_file_abort(&file);
     if (!written || safe_file_commit(&file) != 0) {
-        console_printf("\n\a? '%s' Write Error\n", name);
+        console_name_message("\n\a? '", name, "' Write Error\n");
         return 1;
     }
     return 0;

@@ -20,9 +20,11 @@
 
 namespace {
 
-void report_not_found(const char* name) { console_printf("\n\a? '%s' Not Found\n", name); }
-void report_read_error(const char* name) { console_printf("\n\a? '%s' Read Error\n", name); }
-void report_too_short(const char* name) { console_printf("\n\a? File '%s' Too Short\n", name); }
+void report_not_found(const char* name) { console_name_message("\n\a? '", name, "' Not Found\n"); }
+void report_read_error(const char* name) { console_name_message("\n\a? '", name, "' Read Error\n"); }
+void report_too_short(const char* name) {
+    console_name_message("\n\a? File '", name, "' Too Short\n");
+}
 
 // Opens an input file read-only. Non-blocking, so that neither the open of
 // a FIFO without a writer nor a read from one that sends nothing can hang:
@@ -82,7 +84,8 @@ int load_hex_part(int fd, const uint8_t* first, size_t first_length, int first_b
         status = hex_feed(&parser, block, static_cast<size_t>(got));
     }
     if (status == HEX_BAD_RECORD) {
-        console_printf("\n\a? '%s' Bad Intel HEX Record (line %" PRIu64 ")\n", name, parser.line);
+        console_name_message("\n\a? '", name, "' Bad Intel HEX Record (line ");
+        console_printf("%" PRIu64 ")\n", parser.line);
         return 1;
     }
     if (status == HEX_TOO_SHORT) {
