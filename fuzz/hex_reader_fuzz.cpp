@@ -44,12 +44,12 @@ size_t marked(const HexParser& parser) {
 }
 
 // The map is read only when asked (not after every byte of the byte-at-a-
-// time pass, which would take quadratic time).
-void check_counts(const HexParser& parser, size_t* last_count, bool read_map) {
+// time pass, which would take quadratic time). The count need not only
+// grow: a reader may start a part again when a later block is the one to
+// keep.
+void check_counts(const HexParser& parser, bool read_map) {
     check(parser.filled_count <= parser.part_length);
     if (read_map) check(parser.filled_count == marked(parser));
-    check(parser.filled_count >= *last_count);
-    *last_count = parser.filled_count;
 }
 
 // Feeds file[ends[i-1], ends[i]) in turn, each chunk from an exact-size
@@ -66,8 +66,7 @@ Outcome feed(const uint8_t* file, size_t length, const std::vector<size_t>& ends
     if (length > 0) std::memcpy(copy, file, length);
     auto* parser = static_cast<HexParser*>(std::malloc(sizeof(HexParser)));
     hex_begin(parser, part, part_length);
-    size_t last_count = 0;
-    check_counts(*parser, &last_count, true);
+    check_counts(*parser, true);
     size_t start = 0;
     for (size_t end : ends) {
         size_t n = end - start;
@@ -79,15 +78,15 @@ Outcome feed(const uint8_t* file, size_t length, const std::vector<size_t>& ends
         } else {
             out.status = hex_feed(parser, copy + start, n);
         }
-        check_counts(*parser, &last_count, exact_chunks);
+        check_counts(*parser, exact_chunks);
         start = end;
         if (out.status != HEX_DONE) break;
     }
-    check_counts(*parser, &last_count, true);
+    check_counts(*parser, true);
     if (out.status == HEX_DONE) {
         out.finished = true;
         out.status = hex_finish(parser);
-        check_counts(*parser, &last_count, true);
+        check_counts(*parser, true);
         if (out.status == HEX_DONE) check(parser->filled_count == part_length);
     }
     out.line = parser->line;
