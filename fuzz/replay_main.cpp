@@ -14,10 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
-// The inputs of one folder; -1 when it cannot be read.
-int replay_folder(const std::string& folder) {
+struct Input {
+    std::string path;
+    std::vector<uint8_t> bytes;
+};
+
+// Adds the inputs of one folder to inputs; 1 when the folder or one of its
+// files cannot be read. All are read before any runs: a target may change
+// into a folder of its own, where a relative name no longer leads to them.
+int read_folder(const std::string& folder, std::vector<Input>* inputs) {
     DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return -1;
+    if (dir == nullptr) return 1;
     std::vector<std::string> names;
     while (dirent* e = readdir(dir)) {
         std::string path = folder + "/" + e->d_name;
@@ -27,31 +34,33 @@ int replay_folder(const std::string& folder) {
     closedir(dir);
     for (const std::string& path : names) {
         std::ifstream in(path, std::ios::binary);
+        if (!in.is_open()) return 1;
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
-        std::printf("%s\n", path.c_str());
-        (void)std::fflush(stdout);
-        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        inputs->push_back({path, bytes});
     }
-    return static_cast<int>(names.size());
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int total = 0;
+    std::vector<Input> inputs;
     for (int i = 1; i < argc; ++i) {
-        int count = replay_folder(argv[i]);
-        if (count < 0) {
+        if (read_folder(argv[i], &inputs) != 0) {
             (void)std::fprintf(stderr, "cannot read the corpus folder %s\n", argv[i]);
             return 1;
         }
-        total += count;
     }
-    if (total == 0) {
+    if (inputs.empty()) {
         (void)std::fprintf(stderr, "no inputs to replay\n");
         return 1;
     }
-    std::printf("%d inputs replayed\n", total);
+    for (const Input& input : inputs) {
+        std::printf("%s\n", input.path.c_str());
+        (void)std::fflush(stdout);
+        LLVMFuzzerTestOneInput(input.bytes.data(), input.bytes.size());
+    }
+    std::printf("%zu inputs replayed\n", inputs.size());
     return 0;
 }

@@ -51,6 +51,7 @@ run() {
 status=0
 run session_fuzz "$here/corpus/session" -max_len=512 -dict="$here/session.dict" -timeout=10 || status=1
 run key_decoder_fuzz "$here/corpus/key_decoder" -max_len=256 -timeout=10 || status=1
+run hex_reader_fuzz "$here/corpus/hex_reader" -max_len=140000 -dict="$here/hex_reader.dict" -timeout=10 || status=1
 if [ "$status" -ne 0 ]; then
   echo "fuzzing FAILED; findings and logs kept in $findings"
   exit 1

@@ -4,6 +4,10 @@
 // (b), an even/odd pair (e, o), a short file (s), a non-AT image (n), a bad
 // checksum (c), and a stand-in for physical memory (m). Every way out of the
 // program returns here; the folder is put back as it was after each input.
+// The first byte of the input is the screen: below 20 none (keys as through
+// a pipe), 20 to 200 a terminal of that many columns, above 200 a narrow one
+// of 20 to 74 columns; so Tab completion and erasing across wrapped rows are
+// reached too. The keys follow it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -112,18 +116,30 @@ void run_program(void* /*context*/) {
     run_menus(g_image, "m");
 }
 
+// The terminal width the first byte of an input selects (0: none).
+int screen_width(uint8_t byte) {
+    if (byte < 20) return 0;
+    if (byte <= 200) return byte;
+    return byte - 181;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (g_files.empty()) setup();
     for (uint8_t* bank : g_image.bank) std::memset(bank, 0, BANK_SIZE);
-    std::string keys(reinterpret_cast<const char*>(data), size);
+    int width = size > 0 ? screen_width(data[0]) : 0;
+    std::string keys;
+    if (size > 0) keys.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
     // Names stay inside the scratch folder: the fuzzer must not write
-    // over files elsewhere on the machine.
-    for (char& c : keys)
+    // over files elsewhere on the machine. On a terminal Tab completes ".."
+    // to "../" as well, so there dots go too (no file here needs one).
+    for (char& c : keys) {
         if (c == '/') c = '_';
+        if (width > 0 && c == '.') c = ',';
+    }
     std::string output;
-    int status = scripted_console_run(keys, run_program, nullptr, &output);
+    int status = scripted_console_run(keys, run_program, nullptr, &output, width);
     // The menus only end through an exit: 0, or 255 (Ctrl-C, end of input).
     if (status != 0 && status != 255) std::abort();
     reset_dir();
