@@ -31,7 +31,7 @@ constexpr uint8_t FRESH = 0xA5;
 struct Outcome {
     HexStatus status;
     bool finished;  // hex_finish was reached (every feed succeeded)
-    int line;
+    uint64_t line;
     size_t filled_count;
     std::vector<uint8_t> part;
 };
