@@ -23,12 +23,47 @@ void echo(int key) {
     console_write_bytes(&c, 1);
 }
 
+// The prompt awaiting a key, kept so that it can be written again on a new
+// line when the screen no longer shows it as written: after a stop at any
+// prompt, and after a change of width while a name or number is typed,
+// whose erasing depends on where its rows break. Each prompt sets it before
+// its first key.
+struct Waiting {
+    const char* prompt;                 // its text from the start of its line
+    void (*retype)(const void* typed);  // writes again what has been typed; none at a menu
+    const void* typed;
+};
+
+Waiting g_waiting{};
+
+// The waiting prompt and what has been typed so far, written again where
+// the cursor is.
+void write_waiting_again() {
+    console_write(g_waiting.prompt);
+    if (g_waiting.retype != nullptr) g_waiting.retype(g_waiting.typed);
+}
+
+// The next key; meanwhile the waiting prompt is written again on a new
+// line whenever the screen lost it.
+int next_key() {
+    for (;;) {
+        int key = console_read_event();
+        if (key >= 0) return key;
+        if (g_waiting.prompt == nullptr) continue;
+        if (key == CONSOLE_CONTINUED || g_waiting.retype != nullptr) {
+            if (g_waiting.prompt[0] != '\n') console_write("\n");
+            write_waiting_again();
+        }
+    }
+}
+
 }  // namespace
 
 int prompt_key(const char* prompt, const char* allowed) {
+    g_waiting = Waiting{prompt, nullptr, nullptr};
     for (;;) {
         console_write(prompt);
-        int key = console_read_key();
+        int key = next_key();
         if (key == KEY_CTRL_C) break_out();
         int upper = (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
         if (upper == 0 || std::strchr(allowed, upper) == nullptr) continue;
@@ -37,13 +72,32 @@ int prompt_key(const char* prompt, const char* allowed) {
     }
 }
 
+namespace {
+
+// A number's keys as typed, to be written again.
+struct Digits {
+    char text[NUMBER_MAX_CHARS];
+    int length;
+};
+
+void retype_digits(const void* typed) {
+    const Digits* digits = static_cast<const Digits*>(typed);
+    console_write_bytes(digits->text, static_cast<size_t>(digits->length));
+}
+
+}  // namespace
+
 int16_t read_number(int16_t default_value) {
     // The value is kept modulo 65536 as digits arrive, so no length overflows.
     unsigned value = 0;
-    int length = 0;
+    Digits typed{};
+    int& length = typed.length;
     bool negative = false;
+    char prompt[CONSOLE_LINE_KEPT + 1];
+    (void)std::snprintf(prompt, sizeof prompt, "%s", console_current_line());
+    g_waiting = Waiting{prompt, retype_digits, &typed};
     for (;;) {
-        int key = console_read_key();
+        int key = next_key();
         bool digit = key >= '0' && key <= '9';
         if (digit || (key == '-' && length == 0)) {
             if (length >= NUMBER_MAX_CHARS) {
@@ -51,7 +105,7 @@ int16_t read_number(int16_t default_value) {
                 continue;
             }
             echo(key);
-            ++length;
+            typed.text[length++] = static_cast<char>(key);
             if (digit)
                 value = (value * 10u + static_cast<unsigned>(key - '0')) & 0xFFFFu;
             else
@@ -77,13 +131,23 @@ struct Line {
     Utf8Assembly pending;
 };
 
+// Shows count bytes of a name, as typed, completed or written again.
+void echo_name(const char* text, int count) {
+    console_write_bytes(text, static_cast<size_t>(count));
+}
+
+void retype_name(const void* typed) {
+    const Line* line = static_cast<const Line*>(typed);
+    echo_name(line->buffer, line->length);
+}
+
 void add_text(Line* line, const char* text, int count) {
     if (line->length + count > LINE_MAX_CHARS) {
         line->lost = true;
         console_write("\a");
         return;
     }
-    console_write_bytes(text, static_cast<size_t>(count));
+    echo_name(text, count);
     std::memcpy(line->buffer + line->length, text, static_cast<size_t>(count));
     line->length += count;
 }
@@ -116,11 +180,41 @@ void take_back(Line* line) {
     line->length = start;
 }
 
+// More matches than this are listed only when the user says so, as bash
+// asks.
+constexpr int MATCHES_LISTED_UNASKED = 100;
+
+// Whether count matches are to be listed: y or Space lists them; n, Esc or
+// Backspace does not; any other key rings the bell. The question is the
+// waiting prompt meanwhile.
+bool list_them_all(int count) {
+    char question[64];
+    (void)std::snprintf(question, sizeof question, "\nDisplay all %d possibilities? (y or n)",
+                        count);
+    Waiting name = g_waiting;
+    g_waiting = Waiting{question, nullptr, nullptr};
+    console_write(question);
+    bool yes = false;
+    for (;;) {
+        int key = next_key();
+        if (key == KEY_CTRL_C) break_out();
+        if (key == 'y' || key == 'Y' || key == ' ') {
+            yes = true;
+            break;
+        }
+        if (key == 'n' || key == 'N' || key == KEY_ESC || key == KEY_BACKSPACE) break;
+        console_write("\a");
+    }
+    g_waiting = name;
+    return yes;
+}
+
 // Tab: the name extended as far as the matches agree; when that adds
 // nothing, again (the key before was Tab too) lists several matches below
-// and writes prompt and name again, as a shell does. No match, or several
-// on a first Tab, rings the bell.
-void complete(Line* line, bool again, const char* prompt) {
+// (past MATCHES_LISTED_UNASKED, when the user agrees) and writes prompt and
+// name again, as a shell does. No match, or several on a first Tab, rings
+// the bell.
+void complete(Line* line, bool again) {
     FolderMatches found;
     match_in_folder(line->buffer, static_cast<size_t>(line->length), &found);
     char added[COMPLETION_ADDED_ROOM];
@@ -131,11 +225,12 @@ void complete(Line* line, bool again, const char* prompt) {
     } else if (found.count == 0 || (found.count > 1 && !again)) {
         console_write("\a");
     } else if (found.count > 1) {
+        bool listed = found.count <= MATCHES_LISTED_UNASKED || list_them_all(found.count);
         console_write("\n");
-        completion_columns(found.matches, found.count, console_terminal_width(),
-                           console_write_bytes);
-        console_write(prompt);
-        console_write_bytes(line->buffer, static_cast<size_t>(line->length));
+        if (listed)
+            completion_columns(found.matches, found.count, console_terminal_width(),
+                               console_write_bytes);
+        write_waiting_again();
     }
     folder_matches_free(&found);
 }
@@ -149,9 +244,10 @@ int read_line(char* buffer) {
     bool terminal = console_terminal_width() > 0;
     char prompt[CONSOLE_LINE_KEPT + 1] = "";
     if (terminal) (void)std::snprintf(prompt, sizeof prompt, "%s", console_current_line());
+    g_waiting = Waiting{prompt, retype_name, &line};
     bool after_tab = false;
     for (;;) {
-        int key = console_read_key();
+        int key = next_key();
         bool tab = key == KEY_TAB && terminal;
         if (key >= 0x80) {
             add_high_byte(&line, key);
@@ -167,7 +263,7 @@ int read_line(char* buffer) {
             } else if (key == KEY_BACKSPACE) {
                 if (line.length > 0) take_back(&line);
             } else if (tab) {
-                complete(&line, after_tab, prompt);
+                complete(&line, after_tab);
             } else if (key == KEY_CTRL_C) {
                 break_out();
             } else if (key == KEY_ESC) {
