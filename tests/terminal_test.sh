@@ -3,8 +3,8 @@
 # tmux send-keys and reads the screen with capture-pane. Checks the key
 # mapping of cursor and function keys, Esc alone, Backspace on screen, the
 # square, that every way out (Esc, Ctrl-C, signals from outside) leaves the
-# terminal settings as they were, and that a hung-up terminal ends the
-# program.
+# terminal settings as they were and the shell's prompt on a line of its
+# own, and that a hung-up terminal ends the program.
 #
 # usage: terminal_test.sh <drivetab binary> <build dir holding the samples>
 set -u
@@ -184,6 +184,8 @@ begin esc_quits && {
     finish 0
     expect_count "BIOS Size:" 3
     expect_count "■ BIOS Size:  1=32KB, 2=64KB, Esc=Quit" 3
+    # The shell's prompt starts a line of its own.
+    expect_absent "Esc=Quit  ready"
     expect_absent "[A"
     expect_absent "^["
 }
@@ -302,6 +304,11 @@ for pair in TERM:143 HUP:129 INT:130 QUIT:131 ABRT:134 SEGV:139; do
         }
         if [[ $signal == SEGV ]] && wait_end && screen | grep -q "Sanitizer"; then expected=1; fi
         finish "$expected"
+        # What the shell says of the signal is not joined to the name.
+        screen | grep -qE 'Filename: ab$' || {
+            fail "the line of the name was continued"
+            show_screen
+        }
     }
 done
 
