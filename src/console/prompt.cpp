@@ -27,20 +27,26 @@ void echo(int key) {
 // line when the screen no longer shows it as written: after a stop at any
 // prompt, and after a change of width while a name or number is typed,
 // whose erasing depends on where its rows break. Each prompt sets it before
-// its first key.
+// its first key. One prompt waits at a time, so what it refers to is kept
+// here too.
 struct Waiting {
-    const char* prompt;                 // its text from the start of its line
-    void (*retype)(const void* typed);  // writes again what has been typed; none at a menu
-    const void* typed;
+    const char* prompt;  // its text from the start of its line
+    void (*retype)();    // writes again what has been typed; none at a menu
 };
 
 Waiting g_waiting{};
+// The text before a name or number, taken from the line it is typed on.
+char g_field_prompt[CONSOLE_LINE_KEPT + 1];
+
+void take_field_prompt() {
+    (void)std::snprintf(g_field_prompt, sizeof g_field_prompt, "%s", console_current_line());
+}
 
 // The waiting prompt and what has been typed so far, written again where
 // the cursor is.
 void write_waiting_again() {
     console_write(g_waiting.prompt);
-    if (g_waiting.retype != nullptr) g_waiting.retype(g_waiting.typed);
+    if (g_waiting.retype != nullptr) g_waiting.retype();
 }
 
 // The next key; meanwhile the waiting prompt is written again on a new
@@ -60,7 +66,7 @@ int next_key() {
 }  // namespace
 
 int prompt_key(const char* prompt, const char* allowed) {
-    g_waiting = Waiting{prompt, nullptr, nullptr};
+    g_waiting = Waiting{prompt, nullptr};
     for (;;) {
         console_write(prompt);
         int key = next_key();
@@ -80,22 +86,20 @@ struct Digits {
     int length;
 };
 
-void retype_digits(const void* typed) {
-    const Digits* digits = static_cast<const Digits*>(typed);
-    console_write_bytes(digits->text, static_cast<size_t>(digits->length));
-}
+Digits g_digits;
+
+void retype_digits() { console_write_bytes(g_digits.text, static_cast<size_t>(g_digits.length)); }
 
 }  // namespace
 
 int16_t read_number(int16_t default_value) {
     // The value is kept modulo 65536 as digits arrive, so no length overflows.
     unsigned value = 0;
-    Digits typed{};
-    int& length = typed.length;
+    g_digits = Digits{};
+    int& length = g_digits.length;
     bool negative = false;
-    char prompt[CONSOLE_LINE_KEPT + 1];
-    (void)std::snprintf(prompt, sizeof prompt, "%s", console_current_line());
-    g_waiting = Waiting{prompt, retype_digits, &typed};
+    take_field_prompt();
+    g_waiting = Waiting{g_field_prompt, retype_digits};
     for (;;) {
         int key = next_key();
         bool digit = key >= '0' && key <= '9';
@@ -105,7 +109,7 @@ int16_t read_number(int16_t default_value) {
                 continue;
             }
             echo(key);
-            typed.text[length++] = static_cast<char>(key);
+            g_digits.text[length++] = static_cast<char>(key);
             if (digit)
                 value = (value * 10u + static_cast<unsigned>(key - '0')) & 0xFFFFu;
             else
@@ -136,10 +140,10 @@ void echo_name(const char* text, int count) {
     console_write_bytes(text, static_cast<size_t>(count));
 }
 
-void retype_name(const void* typed) {
-    const Line* line = static_cast<const Line*>(typed);
-    echo_name(line->buffer, line->length);
-}
+// The name read_line is building.
+Line g_line;
+
+void retype_name() { echo_name(g_line.buffer, g_line.length); }
 
 void add_text(Line* line, const char* text, int count) {
     if (line->length + count > LINE_MAX_CHARS) {
@@ -188,11 +192,11 @@ constexpr int MATCHES_LISTED_UNASKED = 100;
 // Backspace does not; any other key rings the bell. The question is the
 // waiting prompt meanwhile.
 bool list_them_all(int count) {
-    char question[64];
+    static char question[64];
     (void)std::snprintf(question, sizeof question, "\nDisplay all %d possibilities? (y or n)",
                         count);
     Waiting name = g_waiting;
-    g_waiting = Waiting{question, nullptr, nullptr};
+    g_waiting = Waiting{question, nullptr};
     console_write(question);
     bool yes = false;
     for (;;) {
@@ -238,13 +242,13 @@ void complete(Line* line, bool again) {
 }  // namespace
 
 int read_line(char* buffer) {
-    Line line{buffer, 0, false, {}};
+    g_line = Line{buffer, 0, false, {}};
+    Line& line = g_line;
     // Tab completes on a terminal only; through a pipe it stays a key that
-    // does nothing. The prompt is what this line shows before the name.
+    // does nothing.
     bool terminal = console_terminal_width() > 0;
-    char prompt[CONSOLE_LINE_KEPT + 1] = "";
-    if (terminal) (void)std::snprintf(prompt, sizeof prompt, "%s", console_current_line());
-    g_waiting = Waiting{prompt, retype_name, &line};
+    take_field_prompt();
+    g_waiting = Waiting{g_field_prompt, retype_name};
     bool after_tab = false;
     for (;;) {
         int key = next_key();
