@@ -447,6 +447,33 @@ def resize_redraws():
             s.end()
 
 
+# --- A number being typed is written again with its prompt too, after a
+# change of width and after a continue.
+def number_redraws():
+    field = "    Cylinder [306] = "
+    with Session(BIN, WORK, 80) as s:
+        open_name_prompt(s)
+        s.send("sample64.bin\r")
+        s.wait_text("Edit Hard Disk Table:")
+        s.send("e")
+        s.wait_text("(1 - 63):")
+        s.send("1\r")
+        s.wait_text(field)
+        s.send("30")
+        s.wait(lambda: rows_with(s, field + "30") == 1, "the number")
+        s.resize(60)
+        s.wait(lambda: rows_with(s, field + "30") == 2, "the number again after the resize")
+        os.kill(s.proc.pid, signal.SIGTSTP)
+        s.wait(lambda: s.state() == "T", "the program stopped")
+        os.kill(s.proc.pid, signal.SIGCONT)
+        s.wait(lambda: rows_with(s, field + "30") == 3, "the number again after the continue")
+        s.wait_cursor(len(field + "30") + 1)
+        s.send("7\r")
+        s.wait_text("Head [4] = ")
+        s.send(b"\x03")
+        s.end()
+
+
 # --- Over 100 matches, a second Tab asks first, as bash does: y or Space
 # lists them, n, Esc or Backspace writes the prompt again; other keys ring.
 def many_matches():
@@ -596,6 +623,7 @@ run("cr lf", cr_lf)
 run("stop and continue", stop_and_continue)
 run("continue at a menu", continue_at_a_menu)
 run("resize redraws", resize_redraws)
+run("number redraws", number_redraws)
 run("many matches", many_matches)
 run("fresh line", fresh_line)
 run("keys after the last esc", keys_after_the_last_esc)
