@@ -229,11 +229,17 @@ void complete(Line* line, bool again) {
     } else if (found.count == 0 || (found.count > 1 && !again)) {
         console_write("\a");
     } else if (found.count > 1) {
-        bool listed = found.count <= MATCHES_LISTED_UNASKED || list_them_all(found.count);
+        if (found.count > MATCHES_LISTED_UNASKED) {
+            // Not held while the answer is awaited, which may end the
+            // program; read again for the list.
+            int count = found.count;
+            folder_matches_free(&found);
+            if (list_them_all(count))
+                match_in_folder(line->buffer, static_cast<size_t>(line->length), &found);
+        }
         console_write("\n");
-        if (listed)
-            completion_columns(found.matches, found.count, console_terminal_width(),
-                               console_write_bytes);
+        completion_columns(found.matches, found.count, console_terminal_width(),
+                           console_write_bytes);
         write_waiting_again();
     }
     folder_matches_free(&found);
