@@ -10,7 +10,9 @@ import json
 import os
 import pwd
 import signal
+import subprocess
 import sys
+import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -429,29 +431,234 @@ def cr_lf():
         s.end()
 
 
+def rows_with(s, text):
+    return sum(1 for line in s.lines() if line.rstrip() == text)
+
+
 # --- Stopped from outside, the terminal is the user's; continued, it is raw
-# again and the program goes on at the same prompt.
+# again, and the prompt with the name so far is written again on a new line.
+# Settings changed while stopped are the user's from then on; a terminal
+# set back to normal mode during a stop the program could not see coming
+# (SIGSTOP) is made raw again.
 def stop_and_continue():
     with Session(BIN, WORK, 80) as s:
         open_name_prompt(s)
         s.send("ab")
         s.wait(lambda: name_cells(s) == "ab", "ab")
         check(s.is_raw(), "not raw while running")
-        for stop in (signal.SIGTSTP, signal.SIGSTOP):
+        changed = s.settings_before
+        for number, stop in enumerate((signal.SIGTSTP, signal.SIGTSTP, signal.SIGSTOP), 1):
+            times = number + 1  # the prompts shown after it
             os.kill(s.proc.pid, stop)
             s.wait(lambda: s.state() == "T", "the program stopped")
             if stop == signal.SIGTSTP:
-                check(s.settings() == s.settings_before,
-                      "terminal settings while stopped differ from the user's")
+                check(s.settings() == changed,
+                      "stop %d: terminal settings while stopped differ from the user's" % number)
+                if number == 1:
+                    subprocess.run(["stty", "-F", s.tty, "intr", "^X"], check=True)
+                    changed = s.settings()
+            else:
+                subprocess.run(["stty", "-F", s.tty, "icanon", "echo", "isig", "icrnl"],
+                               check=True)
             os.kill(s.proc.pid, signal.SIGCONT)
             s.wait(lambda: s.state() != "T" and s.is_raw(), "raw mode after SIGCONT")
+            s.wait(lambda: rows_with(s, PROMPT + "ab") == times,
+                   "the prompt and the name written again after stop %d" % number)
+            s.wait_cursor(len(PROMPT + "ab") + 1)
         s.send("c\x7fd")
         s.wait(lambda: name_cells(s) == "abd", "abd after continuing")
         s.send("\r")
         s.wait_text("'abd' Not Found")
         s.send(b"\x03")
         check(s.end() == 255, "Ctrl-C after continuing did not end with 255")
-        check(s.settings_after == s.settings_before, "terminal settings changed")
+        check(s.settings_after == changed, "the settings of the stop were not restored")
+
+
+# --- At a menu, a continue writes the menu's prompt again.
+def continue_at_a_menu():
+    with Session(BIN, WORK, 80) as s:
+        s.wait_text("BIOS Size:")
+        s.send("2")
+        s.wait_text("Source of BIOS Image:")
+        s.send("F")
+        s.wait_text("[y/n] ?")
+        os.kill(s.proc.pid, signal.SIGTSTP)
+        s.wait(lambda: s.state() == "T", "the program stopped")
+        os.kill(s.proc.pid, signal.SIGCONT)
+        s.wait_text("[y/n] ?", 2)
+        s.wait_cursor(len("  Splitted (Even/Odd) BIOS File [y/n] ? ") + 1)
+        s.send("n")
+        s.wait_text("Filename:")
+        s.send(b"\x03")
+        check(s.end() == 255, "Ctrl-C did not end with 255")
+
+
+# --- A change of width while a name is typed writes the prompt and the
+# name again on a new line, so Backspace then erases exactly, whether the
+# name wrapped or filled its rows to the last column.
+def resize_redraws():
+    letters = "abcdefghijklmnopqrstuvwxyz0123456789"
+    cases = [
+        # (what, columns, the name's length, columns after, Backspaces)
+        ("widened", 60, 120, 80, 40),
+        ("narrowed", 80, 120, 50, 40),
+        ("one row filled, narrowed", 60, 60 - len(PROMPT), 50, 5),
+        ("two rows filled, widened", 60, 120 - len(PROMPT), 80, 10),
+        ("two rows filled, narrowed", 60, 120 - len(PROMPT), 45, 30),
+    ]
+    for what, columns, length, after, back in cases:
+        name = (letters * 4)[:length]
+        with Session(BIN, WORK, columns) as s:
+            open_name_prompt(s)
+            s.send(name)
+            s.wait(lambda: name_cells(s) == name, "%s: the name" % what)
+            s.resize(after)
+            s.wait(lambda: sum("Filename:" in line for line in s.lines()) == 2,
+                   "%s: the prompt again" % what)
+            s.wait(lambda: name_cells(s) == name, "%s: the name again" % what)
+            held = name[:-back]
+            s.send(b"\x7f" * back)
+            s.wait(lambda: name_cells(s) == held, "%s: %d characters left" % (what, len(held)))
+            shown = cells_after_prompt(s)
+            check(shown[len(held):].strip() == "", "%s: left on screen %r" % (what, shown), s)
+            s.send("Z\r")
+            # The message may wrap too: the rows are read as one text.
+            s.wait(lambda: "Not Found" in "".join(s.lines()) and
+                   "".join(s.lines()).rstrip().endswith("Esc=Prev Menu"),
+                   "%s: the message and the menu" % what)
+            check("'%sZ' Not Found" % held in "".join(s.lines()),
+                  "%s: the program holds another name" % what, s)
+            s.send(b"\x03")
+            s.end()
+
+
+# --- A number being typed is written again with its prompt too, after a
+# change of width and after a continue.
+def number_redraws():
+    field = "    Cylinder [306] = "
+    with Session(BIN, WORK, 80) as s:
+        open_name_prompt(s)
+        s.send("sample64.bin\r")
+        s.wait_text("Edit Hard Disk Table:")
+        s.send("e")
+        s.wait_text("(1 - 63):")
+        s.send("1\r")
+        s.wait_text(field)
+        s.send("30")
+        s.wait(lambda: rows_with(s, field + "30") == 1, "the number")
+        s.resize(60)
+        s.wait(lambda: rows_with(s, field + "30") == 2, "the number again after the resize")
+        os.kill(s.proc.pid, signal.SIGTSTP)
+        s.wait(lambda: s.state() == "T", "the program stopped")
+        os.kill(s.proc.pid, signal.SIGCONT)
+        s.wait(lambda: rows_with(s, field + "30") == 3, "the number again after the continue")
+        s.wait_cursor(len(field + "30") + 1)
+        s.send("7\r")
+        s.wait_text("Head [4] = ")
+        s.send(b"\x03")
+        s.end()
+
+
+# --- Over 100 matches, a second Tab asks first, as bash does: y or Space
+# lists them, n, Esc or Backspace writes the prompt again; other keys ring.
+def many_matches():
+    folder = os.path.join(WORK, "many")
+    os.makedirs(folder, exist_ok=True)
+    for i in range(101):
+        open(os.path.join(folder, "f%03d" % i), "w").close()
+    question = "Display all 101 possibilities? (y or n)"
+    for answer, listed in (("n", False), ("\x1b", False), ("\x7f", False), ("y", True),
+                           (" ", True)):
+        with Session(BIN, WORK, 80) as s:
+            open_name_prompt(s)
+            s.send("many/f\t")
+            s.wait(lambda: name_cells(s) == "many/f", "the name")
+            s.send("\t")
+            s.wait_text(question)
+            s.send("x")  # rings; still the question
+            s.send(answer)
+            s.wait(lambda: rows_with(s, PROMPT + "many/f") == 2 and
+                   s.lines()[s.cursor()[0]].rstrip() == PROMPT + "many/f",
+                   "%r: the prompt again" % answer)
+            lines = [line.rstrip() for line in s.lines()]
+            row = s.cursor()[0]
+            above = lines[row - 1]
+            if listed:
+                check(above.startswith("f") and "f100" in "".join(lines),
+                      "%r: no list above the prompt: %r" % (answer, above), s)
+            else:
+                check(above == question, "%r: %r above the prompt" % (answer, above), s)
+            s.send("1\r")
+            s.wait_text("'many/f1' Not Found")
+            s.send(b"\x03")
+            s.end()
+
+
+# --- Every way out on a terminal leaves the cursor at the start of a line
+# of its own, so the shell's prompt and messages do not join the last line.
+def fresh_line():
+    def name_then(stop):
+        def keys(s):
+            open_name_prompt(s)
+            s.send("ab")
+            s.wait(lambda: name_cells(s) == "ab", "ab")
+            stop(s)
+        return keys
+
+    def at_size_menu(s):
+        s.wait_text("BIOS Size:")
+        s.wait_cursor(len("\u25a0 BIOS Size:  1=32KB, 2=64KB, Esc=Quit  ") + 1)
+        s.send("\x1b")
+
+    def filled_row(s):
+        # The name ends in the last column, with the wrap still pending.
+        open_name_prompt(s)
+        s.send("r" * (80 - len(PROMPT)))
+        s.wait(lambda: name_cells(s) == "r" * (80 - len(PROMPT)), "a full row")
+        os.kill(s.proc.pid, signal.SIGTERM)
+
+    cases = [
+        ("Esc at the size menu", at_size_menu, 0),
+        ("Ctrl-C", name_then(lambda s: s.send(b"\x03")), 255),
+        ("SIGTERM", name_then(lambda s: os.kill(s.proc.pid, signal.SIGTERM)), -signal.SIGTERM),
+        ("SIGHUP", name_then(lambda s: os.kill(s.proc.pid, signal.SIGHUP)), -signal.SIGHUP),
+        ("a row filled", filled_row, -signal.SIGTERM),
+    ]
+    for what, keys, status in cases:
+        with Session(BIN, WORK, 80) as s:
+            keys(s)
+            check(s.end() == status, "%s: another exit status" % what)
+            lines = s.lines()
+            last = max(i for i, line in enumerate(lines) if line.strip())
+            check(s.cursor() == (last + 1, 0),
+                  "%s: the cursor at %r after the last row %d" % (what, s.cursor(), last), s)
+
+
+# --- Keys typed after the last Esc, once the program has stopped reading,
+# are dropped with the terminal's input on the way out: the shell would
+# take them as a command. The program's output is held back meanwhile, so
+# it waits in its last write, past its last read.
+def keys_after_the_last_esc():
+    with Session(BIN, WORK, 80) as s:
+        s.wait_text("BIOS Size:")
+        s.wait_cursor(len("\u25a0 BIOS Size:  1=32KB, 2=64KB, Esc=Quit  ") + 1)
+        termios.tcflow(s.slave, termios.TCOOFF)
+        try:
+            s.send("\x1b")
+            s.wait(lambda: s.blocked_writing(1), "the program ending its last line")
+            keys = "echo typed after Esc\r"
+            s.send(keys)
+            # Taken in by the terminal, not only on their way to it.
+            s.wait(lambda: s.unread() == len(keys), "the keys in the terminal's input")
+        finally:
+            termios.tcflow(s.slave, termios.TCOON)
+        check(s.end() == 0, "Esc did not end the program with 0", s)
+        os.set_blocking(s.slave, False)
+        try:
+            left = os.read(s.slave, 100)
+        except BlockingIOError:
+            left = b""
+        check(left == b"", "keys left for the shell: %r" % left)
 
 
 # --- Each signal that ends the program restores the terminal first.
@@ -501,6 +708,12 @@ run("keys in a name", keys_in_a_name)
 run("split sequences", split_sequences)
 run("cr lf", cr_lf)
 run("stop and continue", stop_and_continue)
+run("continue at a menu", continue_at_a_menu)
+run("resize redraws", resize_redraws)
+run("number redraws", number_redraws)
+run("many matches", many_matches)
+run("fresh line", fresh_line)
+run("keys after the last esc", keys_after_the_last_esc)
 run("ending signals", ending_signals)
 run("ignored signal", ignored_signal)
 

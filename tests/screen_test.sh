@@ -21,4 +21,5 @@ done
 require stty coreutils
 
 make_work
+cp "$BUILD"/sample64.bin "$WORK"/  # an image to load, for the editor's fields
 "$PYTHON" "$HERE/screen_test.py" "$BIN" "$WORK"

@@ -4,8 +4,8 @@
 # mapping of cursor and function keys, Esc alone, Backspace on screen, the
 # square, that every way out (Esc, Ctrl-C, signals from outside) leaves the
 # terminal settings as they were (SIGXFSZ at a file-size limit of nothing
-# too), and that a hung-up terminal ends the program, also during a wait on
-# a file.
+# too) and the shell's prompt on a line of its own, and that a hung-up
+# terminal ends the program, also during a wait on a file.
 #
 # usage: terminal_test.sh <drivetab binary> <build dir holding the samples>
 set -u
@@ -208,6 +208,8 @@ begin esc_quits && {
     finish 0
     expect_count "BIOS Size:" 3
     expect_count "■ BIOS Size:  1=32KB, 2=64KB, Esc=Quit" 3
+    # The shell's prompt starts a line of its own.
+    expect_absent "Esc=Quit  ready"
     expect_absent "[A"
     expect_absent "^["
 }
@@ -326,6 +328,11 @@ for pair in TERM:143 HUP:129 INT:130 QUIT:131 ABRT:134 SEGV:139; do
         }
         if [[ $signal == SEGV ]] && wait_end && screen | grep -q "Sanitizer"; then expected=1; fi
         finish "$expected"
+        # What the shell says of the signal is not joined to the name.
+        screen | grep -qE 'Filename: ab$' || {
+            fail "the line of the name was continued"
+            show_screen
+        }
     }
 done
 

@@ -153,6 +153,33 @@ class Session:
                 return min(self.screen.cursor.x, self.screen.columns - 1) + 1 == column
         self.wait(at, "the cursor in column %d" % column)
 
+    def resize(self, columns):
+        """The window made columns wide: the screen as xterm resizes it (rows
+        neither rewrapped nor moved), the terminal told, and SIGWINCH sent,
+        which the kernel sends only to a controlling terminal's group."""
+        with self.lock:
+            self.screen.resize(self.screen.lines, columns)
+            rows = self.screen.lines
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        os.kill(self.proc.pid, signal.SIGWINCH)
+
+    def cursor(self):
+        """(row, column) of the cursor, from 0, a pending wrap in the last column."""
+        with self.lock:
+            return self.screen.cursor.y, min(self.screen.cursor.x, self.screen.columns - 1)
+
+    def blocked_writing(self, count):
+        """Whether the program waits in a write of count bytes to its standard
+        output (the first and third arguments of the system call it is in)."""
+        with open("/proc/%d/syscall" % self.proc.pid) as f:
+            fields = f.read().split()
+        return len(fields) > 3 and fields[1] == "0x1" and int(fields[3], 16) == count
+
+    def unread(self):
+        """How many bytes of input the terminal holds that nobody has read."""
+        count = fcntl.ioctl(self.slave, termios.FIONREAD, struct.pack("i", 0))
+        return struct.unpack("i", count)[0]
+
     def settings(self):
         return stty(self.tty)
 

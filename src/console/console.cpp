@@ -38,10 +38,17 @@ void console_use(const ConsoleOps* ops) {
     g_line[0] = '\0';
 }
 
-int console_read_key() {
+int console_read_event() {
     int key = g_ops->read_key();
-    if (key < 0) console_exit(255);
+    if (key < 0 && key != CONSOLE_RESIZED && key != CONSOLE_CONTINUED) console_exit(255);
     return key;
+}
+
+int console_read_key() {
+    for (;;) {
+        int key = console_read_event();
+        if (key >= 0) return key;
+    }
 }
 
 void console_write_bytes(const char* text, size_t length) {

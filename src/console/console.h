@@ -7,9 +7,16 @@
 #include <climits>
 #include <cstddef>
 
+// What read_key gives, besides keys, when the screen may no longer show
+// the prompt as it was written: the width changed, or the program was
+// continued after a stop (the shell wrote meanwhile).
+constexpr int CONSOLE_RESIZED = -2;
+constexpr int CONSOLE_CONTINUED = -3;
+
 struct ConsoleOps {
     // Next key code 0..255 in DOS form (extended keys as 00h, scan code),
-    // or -1 at end of input or on a read error.
+    // CONSOLE_RESIZED or CONSOLE_CONTINUED, or -1 at end of input or on a
+    // read error.
     int (*read_key)();
     // Shows text at once.
     void (*write)(const char* text, size_t length);
@@ -38,7 +45,10 @@ void console_use(const ConsoleOps* ops);
 // backend otherwise.
 void console_open_standard();
 
-// A key code 0..255. End of input ends the program with status 255.
+// A key code 0..255, or CONSOLE_RESIZED or CONSOLE_CONTINUED. End of input
+// ends the program with status 255.
+int console_read_event();
+// A key code 0..255, passing over the screen's events.
 int console_read_key();
 void console_write(const char* text);
 void console_write_bytes(const char* text, size_t length);

@@ -24,12 +24,53 @@ void echo(int key) {
     console_write_bytes(&c, 1);
 }
 
+// The prompt awaiting a key, kept so that it can be written again on a new
+// line when the screen no longer shows it as written: after a stop at any
+// prompt, and after a change of width while a name or number is typed,
+// whose erasing depends on where its rows break. Each prompt sets it before
+// its first key. One prompt waits at a time, so what it refers to is kept
+// here too.
+struct Waiting {
+    const char* prompt;  // its text from the start of its line
+    void (*retype)();    // writes again what has been typed; none at a menu
+};
+
+Waiting g_waiting{};
+// The text before a name or number, taken from the line it is typed on.
+char g_field_prompt[CONSOLE_LINE_KEPT + 1];
+
+void take_field_prompt() {
+    (void)std::snprintf(g_field_prompt, sizeof g_field_prompt, "%s", console_current_line());
+}
+
+// The waiting prompt and what has been typed so far, written again where
+// the cursor is.
+void write_waiting_again() {
+    console_write(g_waiting.prompt);
+    if (g_waiting.retype != nullptr) g_waiting.retype();
+}
+
+// The next key; meanwhile the waiting prompt is written again on a new
+// line whenever the screen lost it.
+int next_key() {
+    for (;;) {
+        int key = console_read_event();
+        if (key >= 0) return key;
+        if (g_waiting.prompt == nullptr) continue;
+        if (key == CONSOLE_CONTINUED || g_waiting.retype != nullptr) {
+            if (g_waiting.prompt[0] != '\n') console_write("\n");
+            write_waiting_again();
+        }
+    }
+}
+
 }  // namespace
 
 int prompt_key(const char* prompt, const char* allowed) {
+    g_waiting = Waiting{prompt, nullptr};
     for (;;) {
         console_write(prompt);
-        int key = console_read_key();
+        int key = next_key();
         if (key == KEY_CTRL_C) break_out();
         int upper = (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key;
         if (upper == 0 || std::strchr(allowed, upper) == nullptr) continue;
@@ -38,13 +79,30 @@ int prompt_key(const char* prompt, const char* allowed) {
     }
 }
 
+namespace {
+
+// A number's keys as typed, to be written again.
+struct Digits {
+    char text[NUMBER_MAX_CHARS];
+    int length;
+};
+
+Digits g_digits;
+
+void retype_digits() { console_write_bytes(g_digits.text, static_cast<size_t>(g_digits.length)); }
+
+}  // namespace
+
 int16_t read_number(int16_t default_value) {
     // The value is kept modulo 65536 as digits arrive, so no length overflows.
     unsigned value = 0;
-    int length = 0;
+    g_digits = Digits{};
+    int& length = g_digits.length;
     bool negative = false;
+    take_field_prompt();
+    g_waiting = Waiting{g_field_prompt, retype_digits};
     for (;;) {
-        int key = console_read_key();
+        int key = next_key();
         bool digit = key >= '0' && key <= '9';
         if (digit || (key == '-' && length == 0)) {
             if (length >= NUMBER_MAX_CHARS) {
@@ -52,7 +110,7 @@ int16_t read_number(int16_t default_value) {
                 continue;
             }
             echo(key);
-            ++length;
+            g_digits.text[length++] = static_cast<char>(key);
             if (digit)
                 value = (value * 10u + static_cast<unsigned>(key - '0')) & 0xFFFFu;
             else
@@ -80,11 +138,16 @@ struct Line {
 };
 
 // Writes the name from byte from on, as the console shows names: the one
-// place a name is echoed, whether a key added to it or it is written again
-// whole after a list of matches.
+// place a name is echoed, whether a key added to it, it is written again
+// whole after a list of matches, or the screen is redrawn.
 void show_name(const Line* line, int from) {
     console_write_name(line->buffer, static_cast<size_t>(line->length), static_cast<size_t>(from));
 }
+
+// The name read_line is building.
+Line g_line;
+
+void retype_name() { show_name(&g_line, 0); }
 
 void add_text(Line* line, const char* text, int count) {
     if (line->length + count > LINE_MAX_CHARS) {
@@ -142,11 +205,41 @@ void take_back(Line* line) {
     line->length = static_cast<int>(start);
 }
 
+// More matches than this are listed only when the user says so, as bash
+// asks.
+constexpr int MATCHES_LISTED_UNASKED = 100;
+
+// Whether count matches are to be listed: y or Space lists them; n, Esc or
+// Backspace does not; any other key rings the bell. The question is the
+// waiting prompt meanwhile.
+bool list_them_all(int count) {
+    static char question[64];
+    (void)std::snprintf(question, sizeof question, "\nDisplay all %d possibilities? (y or n)",
+                        count);
+    Waiting name = g_waiting;
+    g_waiting = Waiting{question, nullptr};
+    console_write(question);
+    bool yes = false;
+    for (;;) {
+        int key = next_key();
+        if (key == KEY_CTRL_C) break_out();
+        if (key == 'y' || key == 'Y' || key == ' ') {
+            yes = true;
+            break;
+        }
+        if (key == 'n' || key == 'N' || key == KEY_ESC || key == KEY_BACKSPACE) break;
+        console_write("\a");
+    }
+    g_waiting = name;
+    return yes;
+}
+
 // Tab: the name extended as far as the matches agree; when that adds
 // nothing, again (the key before was Tab too) lists several matches below
-// and writes prompt and name again, as a shell does. No match, or several
-// on a first Tab, rings the bell.
-void complete(Line* line, bool again, const char* prompt) {
+// (past MATCHES_LISTED_UNASKED, when the user agrees) and writes prompt and
+// name again, as a shell does. No match, or several on a first Tab, rings
+// the bell.
+void complete(Line* line, bool again) {
     FolderMatches found;
     match_in_folder(line->buffer, static_cast<size_t>(line->length), &found);
     char added[COMPLETION_ADDED_ROOM];
@@ -157,12 +250,19 @@ void complete(Line* line, bool again, const char* prompt) {
     } else if (found.count == 0 || (found.count > 1 && !again)) {
         console_write("\a");
     } else if (found.count > 1) {
+        if (found.count > MATCHES_LISTED_UNASKED) {
+            // Not held while the answer is awaited, which may end the
+            // program; read again for the list.
+            int count = found.count;
+            folder_matches_free(&found);
+            if (list_them_all(count))
+                match_in_folder(line->buffer, static_cast<size_t>(line->length), &found);
+        }
         console_write("\n");
         completion_columns(
             found.matches, found.count, console_terminal_width(), console_write_bytes,
             [](const char* name, size_t length) { console_write_name(name, length); });
-        console_write(prompt);
-        show_name(line, 0);
+        write_waiting_again();
     }
     folder_matches_free(&found);
 }
@@ -170,16 +270,17 @@ void complete(Line* line, bool again, const char* prompt) {
 }  // namespace
 
 int read_line(char* buffer) {
-    Line line{buffer, 0, false, {}, 0};
+    g_line = Line{buffer, 0, false, {}, 0};
+    Line& line = g_line;
     // Tab completes on a terminal only; through a pipe it stays a key that
-    // does nothing. The prompt is what this line shows before the name.
+    // does nothing.
     bool terminal = console_terminal_width() > 0;
-    char prompt[CONSOLE_LINE_KEPT + 1] = "";
-    if (terminal) (void)std::snprintf(prompt, sizeof prompt, "%s", console_current_line());
+    take_field_prompt();
+    g_waiting = Waiting{g_field_prompt, retype_name};
     bool after_tab = false;
     bool scan_code = false;  // the key before was an extended key's 00h
     for (;;) {
-        int key = console_read_key();
+        int key = next_key();
         bool tab = key == KEY_TAB && terminal;
         // The scan code after 00h is a key of its own, never a byte of the
         // name: F11's 85h adds nothing, the left arrow's 4Bh a K.
@@ -203,7 +304,7 @@ int read_line(char* buffer) {
             } else if (key == KEY_BACKSPACE) {
                 if (line.length > 0) take_back(&line);
             } else if (tab) {
-                complete(&line, after_tab, prompt);
+                complete(&line, after_tab);
             } else if (key == KEY_CTRL_C) {
                 break_out();
             } else if (key == KEY_ESC) {

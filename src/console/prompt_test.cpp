@@ -399,6 +399,48 @@ TEST_F(ReadLineTab, SecondTabListsTheMatchesAndWritesThePromptAgain) {
     EXPECT_EQ(o.output, dir_ + "sample\ax\b \b\a");
 }
 
+// Past 100 matches the second Tab asks first; y or Space lists them, n,
+// Esc or Backspace writes the prompt again; other keys ring the bell.
+TEST_F(ReadLineTab, ManyMatchesAskBeforeTheList) {
+    ASSERT_EQ(mkdir((dir_ + "many").c_str(), 0755), 0);
+    for (int i = 0; i < 101; ++i) touch(dir_ + "many/f" + std::to_string(1000 + i));
+    const std::string name = dir_ + "many/f1";
+    const std::string question = "\nDisplay all 101 possibilities? (y or n)";
+    const std::string prompt = "\n    Enter Name: ";
+    struct Case {
+        std::string answer;
+        bool listed;
+    } cases[] = {{"y", true}, {"Y", true}, {" ", true}, {"n", false}, {"N", false},
+                 {"\x1b", false}, {"\b", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("answer " + c.answer);
+        Outcome o = run_line(name + "\t\tx" + c.answer + "\r", 80, prompt.c_str());
+        EXPECT_EQ(o.line, name);
+        size_t asked = o.output.find(question);
+        ASSERT_NE(asked, std::string::npos) << o.output;
+        EXPECT_EQ(o.output.substr(0, asked), prompt + name + "\a");
+        std::string after = o.output.substr(asked + question.size());
+        EXPECT_EQ(after.substr(0, 2), "\a\n") << "the bell for x, then a new line";
+        std::string again = prompt.substr(1) + name;
+        if (c.listed) {
+            EXPECT_EQ(after.find("f1000"), 2u) << after;
+            EXPECT_NE(after.find("f1100"), std::string::npos) << after;
+            EXPECT_EQ(after.substr(after.size() - again.size() - 1), "\n" + again);
+        } else {
+            EXPECT_EQ(after, "\a\n" + again);
+        }
+    }
+    // With Ctrl-C there the program ends as at the prompt.
+    Outcome o = run_line(name + "\t\t\x03", 80);
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.output, name + "\a" + question + "^C\n");
+    // One hundred are listed at once.
+    ASSERT_EQ(unlink((dir_ + "many/f1100").c_str()), 0);
+    o = run_line(name + "\t\t\r", 80);
+    EXPECT_EQ(o.output.find("Display all"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("f1099"), std::string::npos) << o.output;
+}
+
 TEST_F(ReadLineTab, ThroughAPipeTabIsIgnored) {
     Outcome o = run_line(dir_ + "my\t\t\r", 0);
     EXPECT_EQ(o.line, dir_ + "my");

@@ -68,3 +68,12 @@ void stdout_erase_back(int columns) {
         write_all(bytes, n);
     }
 }
+
+void stdout_end_line() {
+    if (!g_translate || (g_tracker.column == 1 && !g_tracker.wrap_pending)) return;
+    column_tracker_advance(&g_tracker, "\n", 1);
+    // Only write itself: this runs in signal handlers too, and a failure
+    // here has nothing left to tell.
+    while (::write(STDOUT_FILENO, "\n", 1) < 0 && errno == EINTR) {
+    }
+}

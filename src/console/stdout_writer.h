@@ -19,3 +19,7 @@ void stdout_write_name(const char* name, size_t length, size_t from);
 // Blanks the last columns characters written and leaves the cursor on the
 // first of them.
 void stdout_erase_back(int columns);
+// On a terminal, ends the line when the cursor is not at the start of one,
+// so that the shell's prompt begins a line of its own; elsewhere does
+// nothing. Safe in a signal handler.
+void stdout_end_line();

@@ -32,6 +32,9 @@ namespace {
 struct termios g_saved;
 int g_fd = -1;
 volatile sig_atomic_t g_raw = 0;
+// Continued after a stop: the shell has written meanwhile, so the prompt is
+// written again before the next key is awaited.
+volatile sig_atomic_t g_continued = 0;
 
 // Every signal whose default action ends the process, each of which would
 // otherwise leave the shell without echo or line editing. SIGPIPE and
@@ -53,9 +56,17 @@ struct termios raw_from(const struct termios& saved) {
     return raw;
 }
 
+// The way out for good: the shell's prompt is to start a line of its own,
+// so a line the program left unfinished is ended first, while its
+// output settings are still in place.
+void leave_for_good() {
+    if (g_raw != 0) stdout_end_line();
+    terminal_raw_mode_leave();
+}
+
 void on_fatal_signal(int signal_number, siginfo_t* info, void* context) {
     int saved_errno = errno;
-    terminal_raw_mode_leave();
+    leave_for_good();
     if (signal_number > 0 && signal_number < NSIG) {
         const struct sigaction& previous = g_previous[signal_number];
         // A handler that was there before (a sanitizer's report) goes on.
@@ -113,9 +124,11 @@ void on_stop(int signal_number, siginfo_t* /*info*/, void* /*context*/) {
 }
 
 // Continued after a stop the program could not see coming (SIGSTOP): the
-// shell has put its own settings back, so raw mode is set again.
+// shell has put its own settings back, so raw mode is set again. After
+// either stop the prompt is to be written again.
 void on_continue(int /*signal_number*/, siginfo_t* /*info*/, void* /*context*/) {
     int saved_errno = errno;
+    g_continued = 1;
     if (g_raw != 0) {
         struct termios raw = raw_from(g_saved);
         (void)tcsetattr(g_fd, TCSADRAIN, &raw);
@@ -131,7 +144,7 @@ void install_signal_handlers() {
     install(SIGCONT, on_continue);
 }
 
-void leave_at_exit() { terminal_raw_mode_leave(); }
+void leave_at_exit() { leave_for_good(); }
 
 // Saves the terminal's settings, switches it to raw mode and arranges the
 // restore at exit, on fatal signals and around a stop. 0 on success; 1 when
@@ -168,6 +181,61 @@ void terminal_raw_mode_leave() {
     (void)tcsetattr(g_fd, TCSAFLUSH, &g_saved);
     g_raw = 0;
 }
+
+// =========================================================================
+// Screen events
+// =========================================================================
+
+// A change of width and a continue after a stop are told to the prompt
+// that waits for a key, which writes itself again.
+
+namespace {
+
+volatile sig_atomic_t g_resized = 0;
+int g_width = 0;               // the width the writer follows
+bool g_width_changed = false;  // and it changed since the last event
+
+void on_resize(int /*signal_number*/) { g_resized = 1; }
+
+// The screen's width, or 0 when standard output is no terminal (output
+// redirected to a file): then nothing wraps as far as we know.
+int screen_width() {
+    struct winsize size {};
+    if (::isatty(STDOUT_FILENO) != 1 || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+}
+
+void follow_resize() {
+    if (g_resized == 0) return;
+    g_resized = 0;
+    int width = screen_width();
+    if (width == g_width) return;
+    g_width = width;
+    g_width_changed = true;
+    stdout_writer_set_width(width);
+}
+
+// CONSOLE_CONTINUED or CONSOLE_RESIZED when that happened since the last
+// call (one event for both), otherwise 0.
+int screen_event() {
+    follow_resize();
+    int event = g_continued != 0 ? CONSOLE_CONTINUED : g_width_changed ? CONSOLE_RESIZED : 0;
+    g_continued = 0;
+    g_width_changed = false;
+    return event;
+}
+
+// Holds back the signals that make screen events, so that one arriving
+// after their check still cuts the wait for keys short.
+void hold_screen_signals(sigset_t* before) {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGWINCH);
+    sigaddset(&held, SIGCONT);
+    (void)sigprocmask(SIG_BLOCK, &held, before);
+}
+
+}  // namespace
 
 // =========================================================================
 // Keys
@@ -209,9 +277,10 @@ size_t together() {
 }
 
 // Reads what has arrived, waiting up to timeout_ms (-1: as long as it
-// takes). 1 when bytes were added, 0 when the time ran out or there is no
-// room, -1 when input has ended.
-int fill(int timeout_ms) {
+// takes). With wait_mask (and no time limit) the wait runs under that
+// signal mask and a signal ends it. 1 when bytes were added, 0 when the
+// time ran out, a signal came or there is no room, -1 when input has ended.
+int fill(int timeout_ms, const sigset_t* wait_mask = nullptr) {
     if (g_ended) return -1;
     if (g_length >= sizeof g_pending) return 0;
     long long deadline = now_ms() + timeout_ms;
@@ -222,8 +291,11 @@ int fill(int timeout_ms) {
             wait = left > 0 ? static_cast<int>(left) : 0;
         }
         struct pollfd p = {STDIN_FILENO, POLLIN, 0};
-        int ready = poll(&p, 1, wait);
-        if (ready < 0 && errno == EINTR) continue;
+        int ready = wait_mask != nullptr ? ppoll(&p, 1, nullptr, wait_mask) : poll(&p, 1, wait);
+        if (ready < 0 && errno == EINTR) {
+            if (wait_mask != nullptr) return 0;
+            continue;
+        }
         if (ready == 0) return 0;
         if (ready > 0) {
             ssize_t n = ::read(STDIN_FILENO, g_pending + g_length, sizeof g_pending - g_length);
@@ -242,7 +314,8 @@ int fill(int timeout_ms) {
 }
 
 // Next key code 0..255 (an extended key gives 00h, then its scan code on the
-// next call), or -1 once input has ended or failed.
+// next call), a screen event when one came before the wait for a key, or
+// -1 once input has ended or failed. Keys typed ahead come before events.
 int terminal_read_key() {
     if (g_scan_code >= 0) {
         int code = g_scan_code;
@@ -261,7 +334,13 @@ int terminal_read_key() {
             return key.keys[0];
         }
         if (g_length == 0) {
-            if (fill(-1) < 0) return -1;
+            sigset_t before;
+            hold_screen_signals(&before);
+            int event = screen_event();
+            int filled = event != 0 ? 0 : fill(-1, &before);
+            (void)sigprocmask(SIG_SETMASK, &before, nullptr);
+            if (event != 0) return event;
+            if (filled < 0) return -1;
         } else if (fill(SEQUENCE_WAIT_MS) == 0) {
             waited = true;
         }
@@ -298,24 +377,6 @@ int terminal_wait_ready(int fd, short events) {
 // column from what it writes and the screen's width, read again after each
 // resize.
 
-volatile sig_atomic_t g_resized = 0;
-
-void on_resize(int /*signal_number*/) { g_resized = 1; }
-
-// The screen's width, or 0 when standard output is no terminal (output
-// redirected to a file): then nothing wraps as far as we know.
-int screen_width() {
-    struct winsize size {};
-    if (::isatty(STDOUT_FILENO) != 1 || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
-    return size.ws_col;
-}
-
-void follow_resize() {
-    if (g_resized == 0) return;
-    g_resized = 0;
-    stdout_writer_set_width(screen_width());
-}
-
 void terminal_write(const char* text, size_t length) {
     follow_resize();
     stdout_write(text, length);
@@ -327,7 +388,7 @@ void terminal_erase_back(int columns) {
 }
 
 void terminal_exit(int status) {
-    terminal_raw_mode_leave();
+    leave_for_good();
     std::exit(status);
 }
 
@@ -357,6 +418,7 @@ const ConsoleOps* terminal_console() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     (void)sigaction(SIGWINCH, &action, nullptr);
-    stdout_writer_set_width(screen_width());
+    g_width = screen_width();
+    stdout_writer_set_width(g_width);
     return &TERMINAL_OPS;
 }
