@@ -6,7 +6,3 @@
 
 // Puts standard input into raw mode; nullptr when that is not possible.
 const ConsoleOps* terminal_console();
-
-// Puts the terminal's saved settings back after terminal_console. Safe in a
-// signal handler and to call more than once.
-void terminal_raw_mode_leave();
