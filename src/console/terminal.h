@@ -1,5 +1,5 @@
-// Console backend for a real terminal: raw mode, DOS key codes from the
-// terminal's escape sequences, and the terminal restored on every way out.
+// Console backend for a real terminal: its operations table, and its start
+// (raw mode, its signals, the screen's events) in the one right order.
 #pragma once
 
 #include "console/console.h"
