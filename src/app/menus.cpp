@@ -1,7 +1,7 @@
 #include "app/menus.h"
 
 #include "console/console.h"
-#include "console/prompt.h"
+#include "entry/prompt.h"
 #include "image/load.h"
 #include "image/save.h"
 #include "table/editor.h"

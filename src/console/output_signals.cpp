@@ -4,12 +4,19 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "console/terminal.h"
+namespace {
+
+// Set by the terminal backend while it runs; none for a pipe.
+void (*g_restore)() = nullptr;
+
+}  // namespace
 
 void output_signals_ignore() {
     (void)signal(SIGPIPE, SIG_IGN);
     (void)signal(SIGXFSZ, SIG_IGN);
 }
+
+void output_signals_set_restore(void (*restore)()) { g_restore = restore; }
 
 void raise_default(int signal_number) {
     (void)signal(signal_number, SIG_DFL);
@@ -28,7 +35,7 @@ void output_failed(int error) {
         signal_number = SIGXFSZ;
     else
         return;
-    terminal_raw_mode_leave();
+    if (g_restore != nullptr) g_restore();
     raise_default(signal_number);
     _exit(128 + signal_number);
 }

@@ -7,12 +7,17 @@
 // Sets both signals to be ignored.
 void output_signals_ignore();
 
+// What output_failed calls first to put the console's device back (the
+// terminal's settings), or nullptr for nothing.
+void output_signals_set_restore(void (*restore)());
+
 // Raises signal_number, unblocked, with its default action, so that it ends
 // (or stops) the process and the parent sees it as the cause. Safe in a
 // signal handler.
 void raise_default(int signal_number);
 
 // The dialogue can no longer be written (error is the write's errno): EPIPE
-// ends the program by SIGPIPE, EFBIG by SIGXFSZ, the terminal put back
-// first. Any other error returns and the text is dropped.
+// ends the program by SIGPIPE, EFBIG by SIGXFSZ, the restore set with
+// output_signals_set_restore run first. Any other error returns and the
+// text is dropped.
 void output_failed(int error);

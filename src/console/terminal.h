@@ -1,12 +1,8 @@
-// Console backend for a real terminal: raw mode, DOS key codes from the
-// terminal's escape sequences, and the terminal restored on every way out.
+// Console backend for a real terminal: its operations table, and its start
+// (raw mode, its signals, the screen's events) in the one right order.
 #pragma once
 
 #include "console/console.h"
 
 // Puts standard input into raw mode; nullptr when that is not possible.
 const ConsoleOps* terminal_console();
-
-// Puts the terminal's saved settings back after terminal_console. Safe in a
-// signal handler and to call more than once.
-void terminal_raw_mode_leave();

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/home_name.h"
+#include "entry/home_name.h"
 #include "image/bank_walk.h"
 #include "image/byte_vector.h"
 #include "image/safe_file.h"

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "console/console.h"
-#include "console/prompt.h"
-#include "console/home_name.h"
+#include "entry/home_name.h"
+#include "entry/prompt.h"
 #include "image/bank_walk.h"
 #include "image/checksum.h"
 #include "image/hex_reader.h"

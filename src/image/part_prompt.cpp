@@ -1,7 +1,7 @@
 #include "image/part_prompt.h"
 
 #include "console/console.h"
-#include "console/prompt.h"
+#include "entry/prompt.h"
 #include "image/bank_walk.h"
 
 PartList ask_parts() {

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "console/console.h"
-#include "console/prompt.h"
+#include "entry/prompt.h"
 
 namespace {
 

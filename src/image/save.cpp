@@ -1,7 +1,7 @@
 #include "image/save.h"
 
 #include "console/console.h"
-#include "console/prompt.h"
+#include "entry/prompt.h"
 #include "image/checksum.h"
 #include "image/image_file_writer.h"
 #include "image/part_prompt.h"

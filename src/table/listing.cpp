@@ -1,7 +1,7 @@
 #include "table/listing.h"
 
 #include "console/console.h"
-#include "console/prompt.h"
+#include "entry/prompt.h"
 #include "table/disk_type_entry.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "console/home_name.h"
+#include "entry/home_name.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/prompt.h"
+#include "entry/prompt.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "console/name_completion.h"
+#include "entry/name_completion.h"
 
 // The names of a folder that match, in memory of their own.
 struct FolderMatches {

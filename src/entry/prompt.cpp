@@ -1,14 +1,14 @@
 // Key rules shared by every menu and field: echo, Ctrl-C, Esc and limits.
-#include "console/prompt.h"
+#include "entry/prompt.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "console/console.h"
-#include "console/folder_completion.h"
 #include "console/shown_name.h"
 #include "console/utf8_char.h"
+#include "entry/folder_completion.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/name_completion.h"
+#include "entry/name_completion.h"
 
 #include <cstdint>
 #include <cstdlib>

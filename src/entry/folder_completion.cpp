@@ -1,4 +1,4 @@
-#include "console/folder_completion.h"
+#include "entry/folder_completion.h"
 
 #include <climits>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "console/home_name.h"
+#include "entry/home_name.h"
 
 namespace {
 
