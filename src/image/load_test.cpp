@@ -194,7 +194,7 @@ TEST_F(LoadImageFile, SlowFileIsWaitedForThroughTheCallersWait) {
     static short waited_for;
     FileWait wait = [](int, short events) {
         waited_for = events;
-        return ++waits == give_up_at ? 1 : 0;
+        return ++waits >= give_up_at ? 1 : 0;
     };
     // The writer, held open here, sends nothing: the second wait is the read's.
     int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
