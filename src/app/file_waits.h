@@ -4,8 +4,9 @@
 
 #include "image/file_wait.h"
 
-// Waits for a file; Ctrl-C ends the program with its "^C", and so does the
-// end of input. Returns 0: it comes back only when fd is ready.
+// Waits for a file; Ctrl-C ends the program with status 255 after "^C",
+// the end of input with 255 alone. Returns 0: it comes back only when fd
+// is ready.
 int wait_on_file(int fd, short events);
 
 // Loading waits on the file; saving also on the program's own standard
