@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "app/load_dialogue.h"
 #include "bench_files.h"
 #include "image/bank_walk.h"
-#include "image/load.h"
 #include "image/test_image.h"
 
 namespace {

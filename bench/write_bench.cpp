@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "app/save_dialogue.h"
 #include "bench_files.h"
-#include "image/image_file_writer.h"
 #include "image/test_image.h"
 
 namespace {

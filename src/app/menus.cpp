@@ -1,9 +1,9 @@
 #include "app/menus.h"
 
+#include "app/load_dialogue.h"
+#include "app/save_dialogue.h"
 #include "console/console.h"
 #include "entry/prompt.h"
-#include "image/load.h"
-#include "image/save.h"
 #include "table/editor.h"
 #include "table/listing.h"
 

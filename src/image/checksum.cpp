@@ -1,7 +1,5 @@
 #include "image/checksum.h"
 
-#include "console/console.h"
-
 int image_checksum(int first_bank, const RomImage& image) {
     // An 8-bit accumulator wraps exactly as the sum is defined, and lets the
     // compiler add 16 bytes at a time; unrolled, the loop's own counting
@@ -15,26 +13,18 @@ int image_checksum(int first_bank, const RomImage& image) {
     return sum;
 }
 
-int validate_image(int first_bank, const RomImage& image) {
-    if (image_byte(image, MODEL_BYTE_OFFSET) != MODEL_PC_AT) {
-        console_write("\n\a? Not an IBM PC/AT or Compatible BIOS\n");
-        return 1;
-    }
+ImageCheck check_image(int first_bank, const RomImage& image) {
+    if (image_byte(image, MODEL_BYTE_OFFSET) != MODEL_PC_AT) return {IMAGE_NOT_AT, 0};
     int sum = image_checksum(first_bank, image);
-    if (sum == 0) return 0;
-    console_printf("\n\a? ROM Image Checksum Error (0x%x)\n", sum);
-    return 1;
+    return {sum == 0 ? IMAGE_VALID : IMAGE_BAD_SUM, sum};
 }
 
-void correct_checksum(int first_bank, RomImage& image) {
+ChecksumFix correct_checksum(int first_bank, RomImage& image) {
     int sum = image_checksum(first_bank, image);
-    if (sum == 0) return;
     uint8_t& check = image_byte(image, CHECKSUM_BYTE_OFFSET);
-    int old_value = check;
-    check = static_cast<uint8_t>((old_value - sum) & 0xFF);
-    // The checksum byte is F000:FFFF either way; a 32 KB ROM is seen as
-    // segment F800.
-    console_printf("\n  BIOS Checksum Byte (@%04X:FFFF) Modified (0x%02X -> 0x%02X)",
-                   first_bank == FIRST_BANK_32K ? 0xF800u : 0xF000u,
-                   static_cast<unsigned>(old_value), static_cast<unsigned>(check));
+    ChecksumFix fix{check, check};
+    if (sum == 0) return fix;
+    check = static_cast<uint8_t>((fix.old_byte - sum) & 0xFF);
+    fix.new_byte = check;
+    return fix;
 }

@@ -1,12 +1,9 @@
 #include "image/image_file_writer.h"
 
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "console/console.h"
-#include "entry/home_name.h"
 #include "image/bank_walk.h"
 #include "image/byte_vector.h"
 #include "image/safe_file.h"
@@ -26,12 +23,13 @@ constexpr char HEX_CLOSING[] = ":00000003FD\r\n:00000001FF\r\n";
 // Output is gathered here and written in large pieces.
 struct OutputBuffer {
     SafeFile* file;
+    const OutputWaits* waits;
     size_t used;
     char data[16 * HEX_BLOCK_LENGTH];
 };
 
 int flush(OutputBuffer& out) {
-    int result = out.used == 0 ? 0 : safe_file_write(out.file, out.data, out.used);
+    int result = out.used == 0 ? 0 : safe_file_write(out.file, out.data, out.used, *out.waits);
     out.used = 0;
     return result;
 }
@@ -159,25 +157,17 @@ size_t file_length(int first_bank, OutputFormat format, ImagePart part) {
 
 }  // namespace
 
-void report_open_error(const char* name) { console_name_message("\n\a? '", name, "' Open Error\n"); }
-
-int write_image_file(int first_bank, const RomImage& image, OutputFormat format, ImagePart part,
-                     const char* name) {
+WriteStatus write_part_file(int first_bank, const RomImage& image, OutputFormat format,
+                            ImagePart part, const char* path, const OutputWaits& waits) {
     SafeFile file;
-    char path[PATH_MAX];
-    if (expand_home(name, path, sizeof path) != 0 || safe_file_open(&file, path) != 0) {
-        report_open_error(name);
-        return 1;
-    }
+    if (safe_file_open(&file, path) != 0) return WRITE_OPEN_ERROR;
     OutputBuffer out;
     out.file = &file;
+    out.waits = &waits;
     out.used = 0;
     bool written = safe_file_reserve(&file, file_length(first_bank, format, part)) == 0 &&
                    write_contents(out, first_bank, image, format, part) == 0;
     if (!written) safe_file_abort(&file);
-    if (!written || safe_file_commit(&file) != 0) {
-        console_name_message("\n\a? '", name, "' Write Error\n");
-        return 1;
-    }
-    return 0;
+    if (!written || safe_file_commit(&file) != 0) return WRITE_ERROR;
+    return WRITE_OK;
 }

@@ -2,15 +2,18 @@
 // odd half, as raw binary or as Intel HEX data records.
 #pragma once
 
+#include "image/file_wait.h"
 #include "image/rom_image.h"
 
 enum OutputFormat { FORMAT_BINARY = 0, FORMAT_HEX = 1 };
 
-// 0 when the file was written completely. 1 after printing "Open Error"
-// (nothing written) or "Write Error" (any earlier file of that name kept,
-// unless an I/O error struck in the middle of an in-place write).
-int write_image_file(int first_bank, const RomImage& image, OutputFormat format, ImagePart part,
-                     const char* name);
+// What writing a file came to. WRITE_OPEN_ERROR: the file cannot be
+// opened, created or written by the user, and nothing was written.
+// WRITE_ERROR: writing failed, and any earlier file of that name is kept,
+// unless an I/O error struck in the middle of an in-place write.
+enum WriteStatus { WRITE_OK = 0, WRITE_OPEN_ERROR = 1, WRITE_ERROR = 2 };
 
-// Prints that the file name cannot be opened for writing.
-void report_open_error(const char* name);
+// Writes the part of the image to the file at path in format, waiting for a
+// slow reader through waits.
+WriteStatus write_part_file(int first_bank, const RomImage& image, OutputFormat format,
+                            ImagePart part, const char* path, const OutputWaits& waits);

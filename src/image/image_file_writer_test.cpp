@@ -4,11 +4,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
-#include "console/scripted_console.h"
 #include "image/test_image.h"
 #include "file_bytes.h"
 #include "hex_record.h"
@@ -16,19 +20,21 @@
 
 namespace {
 
+// A regular file takes every byte at once: any wait is a fault.
+int no_wait(int fd, short events) {
+    ADD_FAILURE() << "waited on fd " << fd << " for " << events;
+    return 1;
+}
+const OutputWaits NO_WAITS = {no_wait, no_wait};
+
 class ImageFileWriter : public InTempDir<> {
 protected:
-    // Writes one file and returns its contents; output gets the messages.
+    // Writes one file and returns its contents.
     std::string write(int first_bank, TestImage& t, OutputFormat format, ImagePart part,
-                      const char* name, std::string* output = nullptr) {
+                      const char* name) {
         std::string file = path(name);
-        std::string messages;
-        int result = -1;
-        scripted_console_call(
-            "", [&] { result = write_image_file(first_bank, t.image, format, part, file.c_str()); },
-            &messages);
-        EXPECT_EQ(result, 0) << messages;
-        if (output != nullptr) *output = messages;
+        EXPECT_EQ(write_part_file(first_bank, t.image, format, part, file.c_str(), NO_WAITS),
+                  WRITE_OK);
         return read_file(file);
     }
 };
@@ -116,9 +122,7 @@ class FileSizes : public ImageFileWriter, public ::testing::WithParamInterface<S
 TEST_P(FileSizes, SizeAndRecordAddresses) {
     const SizeCase& c = GetParam();
     TestImage t;
-    std::string output;
-    std::string bytes = write(c.first_bank, t, c.format, c.part, "f", &output);
-    EXPECT_EQ(output, "");
+    std::string bytes = write(c.first_bank, t, c.format, c.part, "f");
     EXPECT_EQ(bytes.size(), c.bytes);
     if (c.format != FORMAT_HEX) return;
     std::vector<std::string> lines = hex_lines(bytes);
@@ -207,6 +211,57 @@ TEST_F(ImageFileWriter, EveryFileMatchesAPlainEncoderOnRandomImages) {
             }
         }
     }
+}
+
+// Each way a write fails comes back as its status, the old file kept.
+TEST_F(ImageFileWriter, FailuresAreTold) {
+    TestImage t;
+    std::string old_file = path("old.bin");
+    ASSERT_TRUE(write_file(old_file, "old"));
+    EXPECT_EQ(write_part_file(0, t.image, FORMAT_BINARY, PART_WHOLE, path("no/such.bin").c_str(),
+                              NO_WAITS),
+              WRITE_OPEN_ERROR);
+    EXPECT_EQ(write_part_file(0, t.image, FORMAT_BINARY, PART_WHOLE, dir_.c_str(), NO_WAITS),
+              WRITE_OPEN_ERROR);
+    // A file-size limit below the file's size: nothing can be written.
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    WriteStatus limited =
+        write_part_file(0, t.image, FORMAT_HEX, PART_WHOLE, old_file.c_str(), NO_WAITS);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+    EXPECT_EQ(limited, WRITE_ERROR);
+    EXPECT_EQ(read_file(old_file), "old");
+}
+
+// A FIFO whose reader takes nothing: once its buffer is full the write
+// waits through the caller's wait, and a wait given up fails the write.
+TEST_F(ImageFileWriter, SlowReaderIsWaitedForThroughTheCallersWait) {
+    std::string fifo = path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    static int waits;
+    static short waited_for;
+    waits = 0;
+    waited_for = 0;
+    const OutputWaits give_up = {[](int, short events) {
+                                     ++waits;
+                                     waited_for = events;
+                                     return 1;
+                                 },
+                                 no_wait};
+    TestImage t;
+    EXPECT_EQ(write_part_file(0, t.image, FORMAT_HEX, PART_WHOLE, fifo.c_str(), give_up),
+              WRITE_ERROR);
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(waited_for, POLLOUT);
+    char first[12] = {};
+    EXPECT_EQ(read(reader, first, 11), 11);
+    EXPECT_STREQ(first, ":1000000000");
+    close(reader);
 }
 
 }  // namespace

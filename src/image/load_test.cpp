@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
-#include "console/scripted_console.h"
+#include "file_bytes.h"
+#include "hex_record.h"
+#include "image/checksum.h"
 #include "image/image_file_writer.h"
 #include "image/test_image.h"
 #include "sample_image.h"
-#include "file_bytes.h"
-#include "hex_record.h"
 #include "temp_dir.h"
 
 namespace {
@@ -21,12 +25,18 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     ASSERT_TRUE(write_file(path, std::string(bytes.begin(), bytes.end()))) << path;
 }
 
-int load_part(int first_bank, TestImage& t, ImagePart part, const std::string& name,
-              std::string* output) {
-    int result = -1;
-    scripted_console_call(
-        "", [&] { result = load_image_file(first_bank, t.image, part, name.c_str()); }, output);
-    return result;
+// A regular file has every byte ready: any wait is a fault.
+int no_wait(int fd, short events) {
+    ADD_FAILURE() << "waited on fd " << fd << " for " << events;
+    return 1;
+}
+const OutputWaits NO_WAITS = {no_wait, no_wait};
+
+PartRead read_part(int first_bank, TestImage& t, ImagePart part, const std::string& name) {
+    return read_part_file(first_bank, t.image, part, name.c_str(), no_wait);
+}
+ReadStatus load_part(int first_bank, TestImage& t, ImagePart part, const std::string& name) {
+    return read_part(first_bank, t, part, name).status;
 }
 
 using LoadImageFile = InTempDir<>;
@@ -38,10 +48,8 @@ TEST_F(LoadImageFile, EvenAndOddFilesInterleave) {
     write_bytes(even_path, even);
     write_bytes(odd_path, odd);
     TestImage t;
-    std::string output;
-    EXPECT_EQ(load_part(0, t, PART_EVEN, even_path, &output), 0);
-    EXPECT_EQ(load_part(0, t, PART_ODD, odd_path, &output), 0);
-    EXPECT_EQ(output, "");
+    EXPECT_EQ(load_part(0, t, PART_EVEN, even_path), READ_OK);
+    EXPECT_EQ(load_part(0, t, PART_ODD, odd_path), READ_OK);
     for (int k = 0; k < 0x8000; ++k) {
         ASSERT_EQ(t.at(2 * k), static_cast<uint8_t>(k)) << k;
         ASSERT_EQ(t.at(2 * k + 1), 0xFF) << k;
@@ -56,8 +64,7 @@ TEST_F(LoadImageFile, ThirtyTwoKFillsTopHalfOnlyInFileOrder) {
     TestImage t;
     t.at(0x0000) = 0xAA;  // bank 0 must keep its byte
     t.at(0x7FFF) = 0xBB;
-    std::string output;
-    EXPECT_EQ(load_part(2, t, PART_WHOLE, file, &output), 0);
+    EXPECT_EQ(load_part(2, t, PART_WHOLE, file), READ_OK);
     for (int k = 0; k < 0x8000; ++k) ASSERT_EQ(t.at(0x8000 + k), whole[k]) << k;
     EXPECT_EQ(t.at(0x0000), 0xAA);
     EXPECT_EQ(t.at(0x7FFF), 0xBB);
@@ -68,9 +75,7 @@ TEST_F(LoadImageFile, TooShortKeepsCompleteBlocksOnly) {
     std::string file = path("short");
     write_bytes(file, bytes);
     TestImage t;
-    std::string output;
-    EXPECT_EQ(load_part(0, t, PART_WHOLE, file, &output), 1);
-    EXPECT_EQ(output, "\n\a? File '" + file + "' Too Short\n");
+    EXPECT_EQ(load_part(0, t, PART_WHOLE, file), READ_TOO_SHORT);
     EXPECT_EQ(t.at(1023), 0x11);
     EXPECT_EQ(t.at(1024), 0x00);  // the short block is not stored
 }
@@ -89,29 +94,23 @@ TEST_F(LoadImageFile, EveryWrittenFormLoadsBack) {
         for (int o = 0; o < 0x10000; ++o) source.at(o) = static_cast<uint8_t>(o * 13 + (o >> 8));
         for (const Form& form : forms) {
             std::string even = path("back_even"), odd = path("back_odd");
-            std::string output;
-            int written = -1;
-            scripted_console_call(
-                "",
-                [&] {
-                    written = form.split
-                                  ? write_image_file(first_bank, source.image, form.format,
-                                                     PART_EVEN, even.c_str()) |
-                                        write_image_file(first_bank, source.image, form.format,
-                                                         PART_ODD, odd.c_str())
-                                  : write_image_file(first_bank, source.image, form.format,
-                                                     PART_WHOLE, even.c_str());
-                },
-                &output);
-            ASSERT_EQ(written, 0) << output;
+            auto write = [&](ImagePart part, const std::string& name) {
+                return write_part_file(first_bank, source.image, form.format, part, name.c_str(),
+                                       NO_WAITS);
+            };
+            if (form.split) {
+                ASSERT_EQ(write(PART_EVEN, even), WRITE_OK);
+                ASSERT_EQ(write(PART_ODD, odd), WRITE_OK);
+            } else {
+                ASSERT_EQ(write(PART_WHOLE, even), WRITE_OK);
+            }
             TestImage back;
             if (form.split) {
-                EXPECT_EQ(load_part(first_bank, back, PART_EVEN, even, &output), 0);
-                EXPECT_EQ(load_part(first_bank, back, PART_ODD, odd, &output), 0);
+                EXPECT_EQ(load_part(first_bank, back, PART_EVEN, even), READ_OK);
+                EXPECT_EQ(load_part(first_bank, back, PART_ODD, odd), READ_OK);
             } else {
-                EXPECT_EQ(load_part(first_bank, back, PART_WHOLE, even, &output), 0);
+                EXPECT_EQ(load_part(first_bank, back, PART_WHOLE, even), READ_OK);
             }
-            EXPECT_EQ(output, "");
             for (int o = first_bank * BANK_SIZE; o < 0x10000; ++o)
                 ASSERT_EQ(back.at(o), source.at(o))
                     << "size bank " << first_bank << " format " << form.format << " split "
@@ -142,9 +141,7 @@ TEST_F(LoadImageFile, HexAtRomAddressesFillsThePart) {
     std::string file = path("rom_address");
     ASSERT_TRUE(write_file(file, hex_at_rom_address(bytes, 0xF8000)));
     TestImage t;
-    std::string output;
-    EXPECT_EQ(load_part(FIRST_BANK_32K, t, PART_WHOLE, file, &output), 0);
-    EXPECT_EQ(output, "");
+    EXPECT_EQ(load_part(FIRST_BANK_32K, t, PART_WHOLE, file), READ_OK);
     for (int k = 0; k < 0x8000; ++k) ASSERT_EQ(t.at(0x8000 + k), bytes[k]) << k;
 }
 
@@ -157,24 +154,62 @@ TEST_F(LoadImageFile, HexFaultsAreReportedAndLeaveTheImage) {
     bad_sum[good.find('\n', third) - 1] ^= 1;
     struct Fault {
         std::string text;
-        std::string message;  // after the name
+        ReadStatus status;
+        uint64_t line;
     };
     const Fault faults[] = {
-        {bad_sum, "' Bad Intel HEX Record (line 3)\n"},
-        {good.substr(0, third), "' Too Short\n"},
-        {good + ":00000001FF\n\x1A x\n", "' Bad Intel HEX Record (line 1028)\n"},
+        {bad_sum, READ_BAD_RECORD, 3},
+        {good.substr(0, third), READ_TOO_SHORT, 0},
+        {good + ":00000001FF\n\x1A x\n", READ_BAD_RECORD, 1028},
     };
     for (const Fault& fault : faults) {
         std::string file = path("fault");
         ASSERT_TRUE(write_file(file, fault.text));
         TestImage t;
         t.at(0x8000) = 0x99;
-        std::string output;
-        EXPECT_EQ(load_part(FIRST_BANK_32K, t, PART_WHOLE, file, &output), 1);
-        std::string start = fault.message == "' Too Short\n" ? "\n\a? File '" : "\n\a? '";
-        EXPECT_EQ(output, start + file + fault.message);
+        PartRead read = read_part(FIRST_BANK_32K, t, PART_WHOLE, file);
+        EXPECT_EQ(read.status, fault.status);
+        EXPECT_EQ(read.line, fault.line);
         EXPECT_EQ(t.at(0x8000), 0x99);
     }
+}
+
+TEST_F(LoadImageFile, FilesThatCannotBeReadAreTold) {
+    mkdir(path("folder").c_str(), 0755);
+    TestImage t;
+    EXPECT_EQ(load_part(0, t, PART_WHOLE, path("missing")), READ_NOT_FOUND);
+    EXPECT_EQ(load_part(0, t, PART_WHOLE, path("folder")), READ_NOT_FOUND);
+    // Its first page is mapped to no memory.
+    EXPECT_EQ(load_part(0, t, PART_WHOLE, "/proc/self/mem"), READ_ERROR);
+}
+
+// A FIFO is waited for through the caller's wait, at the open (for its
+// first writer) and at a read its writer has sent nothing for; a wait
+// given up fails the read.
+TEST_F(LoadImageFile, SlowFileIsWaitedForThroughTheCallersWait) {
+    std::string fifo = path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    static int waits;
+    static int give_up_at;
+    static short waited_for;
+    FileWait wait = [](int, short events) {
+        waited_for = events;
+        return ++waits >= give_up_at ? 1 : 0;
+    };
+    // The writer, held open here, sends nothing: the second wait is the read's.
+    int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    for (int at : {1, 2}) {
+        SCOPED_TRACE(at);
+        waits = 0;
+        give_up_at = at;
+        waited_for = 0;
+        TestImage t;
+        EXPECT_EQ(read_part_file(0, t.image, PART_WHOLE, fifo.c_str(), wait).status, READ_ERROR);
+        EXPECT_EQ(waits, at);
+        EXPECT_EQ(waited_for, POLLIN);
+    }
+    close(writer);
 }
 
 // A file standing in for physical memory: 1 MiB with an image at F0000h.
@@ -187,12 +222,8 @@ protected:
         make_sample_image(0, memory_.data() + 0xF0000);
         write_bytes(path_, memory_);
     }
-    int load(int first_bank, TestImage& t, std::string* output, const char* name = "physmem") {
-        int result = -1;
-        std::string device = path(name);
-        scripted_console_call(
-            "", [&] { result = load_from_rom(first_bank, t.image, device.c_str()); }, output);
-        return result;
+    int load(int first_bank, TestImage& t, const char* name = "physmem") {
+        return read_resident_rom(first_bank, t.image, path(name).c_str());
     }
     std::string path_;
     std::vector<uint8_t> memory_;
@@ -200,9 +231,8 @@ protected:
 
 TEST_F(ResidentRom, SixtyFourKCopiesF0000ToFFFFF) {
     TestImage t;
-    std::string output;
-    EXPECT_EQ(load(0, t, &output), 0);
-    EXPECT_EQ(output, "");
+    EXPECT_EQ(load(0, t), 0);
+    EXPECT_EQ(check_image(0, t.image).fault, IMAGE_VALID);
     for (int o = 0; o < 0x10000; ++o) ASSERT_EQ(t.at(o), memory_[0xF0000 + o]) << o;
 }
 
@@ -210,39 +240,30 @@ TEST_F(ResidentRom, ThirtyTwoKCopiesF8000ToFFFFFOnly) {
     // The 64 KB sample's lower half is zero, so its top half validates alone.
     TestImage t;
     t.at(0x100) = 0x77;
-    std::string output;
-    EXPECT_EQ(load(2, t, &output), 0);
-    EXPECT_EQ(output, "");
+    EXPECT_EQ(load(2, t), 0);
+    EXPECT_EQ(check_image(2, t.image).fault, IMAGE_VALID);
     EXPECT_EQ(t.at(0x100), 0x77);
     for (int o = 0x8000; o < 0x10000; ++o) ASSERT_EQ(t.at(o), memory_[0xF0000 + o]) << o;
 }
 
-TEST_F(ResidentRom, FailuresAreReported) {
+TEST_F(ResidentRom, FailuresAreTold) {
     struct Failure {
         const char* what;
         size_t memory_size;  // bytes of the stand-in file
-        size_t cleared;      // a byte set to zero (0: none)
         const char* device;  // its name in the folder
-        const char* message;
+        int error;
     };
     const Failure failures[] = {
-        {"no model byte", 0x100000, 0xFFFFE, "physmem",
-         "\n\a? Not an IBM PC/AT or Compatible BIOS\n"},
-        {"no device", 0x100000, 0, "missing/mem",
-         "\n\a? Resident ROM Not Readable (No such file or directory)\n"},
-        {"device too small", 0xF8000, 0, "physmem",
-         "\n\a? Resident ROM Not Readable (Input/output error)\n"},
+        {"no device", 0x100000, "missing/mem", ENOENT},
+        {"device too small", 0xF8000, "physmem", EIO},
     };
     const std::vector<uint8_t> memory = memory_;
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.what);
         std::vector<uint8_t> bytes(memory.begin(), memory.begin() + f.memory_size);
-        if (f.cleared != 0) bytes[f.cleared] = 0x00;
         write_bytes(path_, bytes);
         TestImage t;
-        std::string output;
-        EXPECT_EQ(load(0, t, &output, f.device), 1);
-        EXPECT_EQ(output, f.message);
+        EXPECT_EQ(load(0, t, f.device), f.error);
     }
 }
 

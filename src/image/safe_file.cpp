@@ -12,8 +12,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "console/console.h"
-#include "entry/prompt.h"
+#include "image/file_wait.h"
 
 namespace {
 
@@ -318,12 +317,6 @@ void sync_folder(int dir_fd) {
     ::close(fd);
 }
 
-// Waits until standard output takes more. Ctrl-C ends the program as at a
-// prompt, but without its "^C", which would wait behind the stalled bytes.
-void wait_for_own_output() {
-    if (console_wait_ready(STDOUT_FILENO, POLLOUT) != 0) console_exit(255);
-}
-
 }  // namespace
 
 int safe_file_open(SafeFile* file, const char* name) {
@@ -407,20 +400,20 @@ int safe_file_reserve(SafeFile* file, size_t length) {
     return reserve_in_place(file, size);
 }
 
-int safe_file_write(SafeFile* file, const void* data, size_t length) {
+int safe_file_write(SafeFile* file, const void* data, size_t length, const OutputWaits& waits) {
     const char* next = static_cast<const char*>(data);
     while (length > 0) {
         size_t chunk = length;
         if (file->own_output && file->stream) {
             // Standard output stays blocking, as the dialogue has it; after
             // the wait, a piece no longer than PIPE_BUF goes without blocking.
-            wait_for_own_output();
+            if (waits.own_output(STDOUT_FILENO, POLLOUT) != 0) return 1;
             if (chunk > PIPE_BUF) chunk = PIPE_BUF;
         }
         ssize_t n = ::write(file->fd, next, chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno == EAGAIN && file->stream) {
-            wait_for_file(file->fd, POLLOUT);
+            if (waits.file(file->fd, POLLOUT) != 0) return 1;
             continue;
         }
         if (n <= 0) return 1;

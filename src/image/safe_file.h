@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <sys/types.h>
 
+#include "image/file_wait.h"
+
 struct SafeFile {
     int fd;           // where the bytes go
     bool direct;      // written in place: no temporary file
@@ -37,9 +39,9 @@ int safe_file_open(SafeFile* file, const char* name);
 // failure (abort then).
 int safe_file_reserve(SafeFile* file, size_t length);
 
-// Writes all bytes, waiting for a slow reader. 0 on success, 1 on a write
-// error.
-int safe_file_write(SafeFile* file, const void* data, size_t length);
+// Writes all bytes, waiting for a slow reader through waits. 0 on success,
+// 1 on a write error or a wait given up.
+int safe_file_write(SafeFile* file, const void* data, size_t length, const OutputWaits& waits);
 
 // Makes the new contents the file's own. 0 on success; 1 when that fails,
 // and then the temporary file is gone and any earlier file is untouched.

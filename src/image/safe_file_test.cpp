@@ -21,6 +21,13 @@
 
 namespace {
 
+// The files here take every byte at once: any wait is a fault.
+int no_wait(int fd, short events) {
+    ADD_FAILURE() << "waited on fd " << fd << " for " << events;
+    return 1;
+}
+const OutputWaits NO_WAITS = {no_wait, no_wait};
+
 class SafeFileTest : public InTempDir<> {
 protected:
     static void put(const std::string& file, const std::string& bytes, mode_t mode) {
@@ -54,7 +61,7 @@ protected:
     static int save(const std::string& name, const std::string& bytes) {
         SafeFile f;
         if (safe_file_open(&f, name.c_str()) != 0) return 1;
-        if (safe_file_write(&f, bytes.data(), bytes.size()) != 0) {
+        if (safe_file_write(&f, bytes.data(), bytes.size(), NO_WAITS) != 0) {
             safe_file_abort(&f);
             return 2;
         }
@@ -115,7 +122,7 @@ TEST_F(SafeFileTest, AbortKeepsTheOldFileAndLeavesNoTemporary) {
     put(path("rom.bin"), "old", 0644);
     SafeFile f;
     ASSERT_EQ(safe_file_open(&f, path("rom.bin").c_str()), 0);
-    ASSERT_EQ(safe_file_write(&f, "partial", 7), 0);
+    ASSERT_EQ(safe_file_write(&f, "partial", 7, NO_WAITS), 0);
     safe_file_abort(&f);
     EXPECT_EQ(get(path("rom.bin")), "old");
     EXPECT_EQ(listing(dir_), std::set<std::string>{"rom.bin"});
@@ -181,7 +188,7 @@ TEST_F(SafeFileTest, WriteErrorOnAFullDevice) {
     SafeFile f;
     ASSERT_EQ(safe_file_open(&f, full.c_str()), 0);
     EXPECT_TRUE(f.direct);
-    EXPECT_EQ(safe_file_write(&f, "x", 1), 1);
+    EXPECT_EQ(safe_file_write(&f, "x", 1, NO_WAITS), 1);
     safe_file_abort(&f);
     struct stat info {};
     ASSERT_EQ(stat(full.c_str(), &info), 0);
@@ -235,7 +242,7 @@ TEST_F(SafeFileTest, FilesAReplacementWouldChangeAreWrittenInPlace) {
         ASSERT_EQ(safe_file_open(&f, file.c_str()), 0);
         EXPECT_TRUE(f.direct);
         ASSERT_EQ(safe_file_reserve(&f, 3), 0);
-        ASSERT_EQ(safe_file_write(&f, "new", 3), 0);
+        ASSERT_EQ(safe_file_write(&f, "new", 3, NO_WAITS), 0);
         ASSERT_EQ(safe_file_commit(&f), 0);
         EXPECT_EQ(get(file), "new");
         EXPECT_EQ(inode_of(file), inode);
@@ -252,7 +259,7 @@ TEST_F(SafeFileTest, PlainFileIsReplacedByANewOne) {
     ASSERT_EQ(safe_file_open(&f, path("rom.bin").c_str()), 0);
     EXPECT_FALSE(f.direct);
     ASSERT_EQ(safe_file_reserve(&f, 3), 0);
-    ASSERT_EQ(safe_file_write(&f, "new", 3), 0);
+    ASSERT_EQ(safe_file_write(&f, "new", 3, NO_WAITS), 0);
     ASSERT_EQ(safe_file_commit(&f), 0);
     EXPECT_EQ(get(path("rom.bin")), "new");
     EXPECT_NE(inode_of(path("rom.bin")), inode);

@@ -1,4 +1,4 @@
-#include "image/part_prompt.h"
+#include "app/part_prompt.h"
 
 #include "console/console.h"
 #include "entry/prompt.h"

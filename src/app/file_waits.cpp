@@ -1,0 +1,20 @@
+#include "app/file_waits.h"
+
+#include "console/console.h"
+#include "entry/prompt.h"
+
+namespace {
+
+int wait_on_own_output(int fd, short events) {
+    if (console_wait_ready(fd, events) != 0) console_exit(255);
+    return 0;
+}
+
+}  // namespace
+
+int wait_on_file(int fd, short events) {
+    wait_for_file(fd, events);
+    return 0;
+}
+
+const OutputWaits CONSOLE_OUTPUT_WAITS = {wait_on_file, wait_on_own_output};

@@ -1,0 +1,169 @@
+// The messages of loading, each from the status the image library gives,
+// with the name as typed.
+#include "app/load_dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "console/scripted_console.h"
+#include "file_bytes.h"
+#include "hex_record.h"
+#include "image/test_image.h"
+#include "prerequisites.h"
+#include "sample_image.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct Said {
+    int status;
+    std::string output;
+};
+
+Said validate(int first_bank, TestImage& t) {
+    Said said{-1, ""};
+    scripted_console_call(
+        "", [&] { said.status = validate_image(first_bank, t.image); }, &said.output);
+    return said;
+}
+
+TEST(ValidateImageMessages, ValidImageSaysNothing) {
+    TestImage t;
+    t.at(0xFFFE) = 0xFC;
+    t.at(0xFFFF) = 0x04;
+    Said said = validate(0, t);
+    EXPECT_EQ(said.status, 0);
+    EXPECT_EQ(said.output, "");
+}
+
+TEST(ValidateImageMessages, WrongModelByte) {
+    TestImage t;
+    t.at(0xFFFE) = 0xFD;
+    t.at(0xFFFF) = 0x03;  // sums to zero, still not an AT
+    Said said = validate(0, t);
+    EXPECT_EQ(said.status, 1);
+    EXPECT_EQ(said.output, "\n\a? Not an IBM PC/AT or Compatible BIOS\n");
+}
+
+TEST(ValidateImageMessages, BadSumIsShownInLowerCaseHex) {
+    const struct {
+        int first_bank;
+        int extra;
+        const char* shown;
+    } cases[] = {{0, 10, "0xa"}, {0, 7, "0x7"}, {2, 0xA3, "0xa3"}};
+    for (const auto& c : cases) {
+        TestImage t;
+        t.at(0xFFFE) = 0xFC;
+        t.at(0xFFFF) = 0x04;
+        t.at(0x9234) = static_cast<uint8_t>(c.extra);
+        Said said = validate(c.first_bank, t);
+        EXPECT_EQ(said.status, 1);
+        EXPECT_EQ(said.output, std::string("\n\a? ROM Image Checksum Error (") + c.shown + ")\n");
+    }
+}
+
+class LoadMessages : public InTempDir<> {
+protected:
+    Said load(int first_bank, TestImage& t, const std::string& name) {
+        Said said{-1, ""};
+        scripted_console_call(
+            "",
+            [&] { said.status = load_image_file(first_bank, t.image, PART_WHOLE, name.c_str()); },
+            &said.output);
+        return said;
+    }
+};
+
+TEST_F(LoadMessages, EachFailureIsToldWithTheName) {
+    ASSERT_EQ(mkdir(path("folder").c_str(), 0755), 0);
+    ASSERT_TRUE(write_file(path("short.bin"), std::string(0x8000 - 1, 'x')));
+    std::string hex;
+    for (unsigned a = 0; a < 0x8000; a += 16)
+        hex += hex_record(0x00, a, std::vector<uint8_t>(16, 0x42));
+    std::string bad_hex = hex;
+    bad_hex[hex.find('\r', hex.find('\n') + 1) - 1] ^= 1;  // line 2's checksum
+    ASSERT_TRUE(write_file(path("bad.hex"), bad_hex));
+    ASSERT_TRUE(write_file(path("short.hex"), hex.substr(0, 100 * 45)));
+    const struct {
+        std::string name;
+        std::string message;
+    } cases[] = {
+        {path("missing.bin"), "\n\a? '" + path("missing.bin") + "' Not Found\n"},
+        {path("folder"), "\n\a? '" + path("folder") + "' Not Found\n"},
+        {path("short.bin"), "\n\a? File '" + path("short.bin") + "' Too Short\n"},
+        {path("short.hex"), "\n\a? File '" + path("short.hex") + "' Too Short\n"},
+        {path("bad.hex"), "\n\a? '" + path("bad.hex") + "' Bad Intel HEX Record (line 2)\n"},
+        {"/proc/self/mem", "\n\a? '/proc/self/mem' Read Error\n"},
+        // No such user: the name stays as it is, and is shown so.
+        {"~nosuchuser-drivetab/x.bin", "\n\a? '~nosuchuser-drivetab/x.bin' Not Found\n"},
+        // Longer than any path once the home folder is put in.
+        {"~/" + std::string(PATH_MAX, 'x'),
+         "\n\a? '~/" + std::string(PATH_MAX, 'x') + "' Not Found\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestImage t;
+        Said said = load(FIRST_BANK_32K, t, c.name);
+        EXPECT_EQ(said.status, 1);
+        EXPECT_EQ(said.output, c.message);
+    }
+}
+
+// "~/" is the home folder, put in before the file is opened.
+TEST_F(LoadMessages, HomeFolderNameIsOpened) {
+    std::vector<uint8_t> image(SAMPLE_IMAGE_SPAN);
+    make_sample_image(FIRST_BANK_32K, image.data());
+    ASSERT_TRUE(write_file(path("at.bin"), std::string(image.begin() + 0x8000, image.end())));
+    std::string typed = through_home(path("at.bin"));
+    if (typed.empty()) SKIP_OR_FAIL_IN_CI("the user's home folder does not exist");
+    TestImage t;
+    Said said = load(FIRST_BANK_32K, t, typed);
+    EXPECT_EQ(said.status, 0);
+    EXPECT_EQ(said.output, "");
+    EXPECT_EQ(t.at(0xFFFE), 0xFC);
+}
+
+// A file standing in for physical memory: 1 MiB with an image at F0000h.
+class ResidentRomMessages : public InTempDir<> {};
+
+TEST_F(ResidentRomMessages, EachFailureIsTold) {
+    std::vector<uint8_t> memory(0x100000, 0x5A);
+    make_sample_image(0, memory.data() + 0xF0000);
+    const struct {
+        const char* what;
+        size_t memory_size;  // bytes of the stand-in file
+        size_t changed;      // a byte given value (0: none)
+        uint8_t value;
+        const char* device;  // its name in the folder
+        const char* message;
+    } cases[] = {
+        {"valid", 0x100000, 0, 0, "physmem", ""},
+        {"no model byte", 0x100000, 0xFFFFE, 0x00, "physmem",
+         "\n\a? Not an IBM PC/AT or Compatible BIOS\n"},
+        // The sample's lower half is zero.
+        {"bad sum", 0x100000, 0xF0100, 0x0A, "physmem", "\n\a? ROM Image Checksum Error (0xa)\n"},
+        {"no device", 0x100000, 0, 0, "missing/mem",
+         "\n\a? Resident ROM Not Readable (No such file or directory)\n"},
+        {"device too small", 0xF8000, 0, 0, "physmem",
+         "\n\a? Resident ROM Not Readable (Input/output error)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes(memory.begin(), memory.begin() + c.memory_size);
+        std::string message = c.message;
+        if (c.changed != 0) bytes[c.changed] = c.value;
+        ASSERT_TRUE(write_file(path("physmem"), std::string(bytes.begin(), bytes.end())));
+        TestImage t;
+        Said said{-1, ""};
+        std::string device = path(c.device);
+        scripted_console_call(
+            "", [&] { said.status = load_from_rom(0, t.image, device.c_str()); }, &said.output);
+        EXPECT_EQ(said.status, message.empty() ? 0 : 1);
+        EXPECT_EQ(said.output, message);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The messages of saving, each from what the image library gives: the
+// checksum line, and Open Error and Write Error with the name as typed.
+#include "app/save_dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <sys/resource.h>
+
+#include "console/scripted_console.h"
+#include "file_bytes.h"
+#include "image/checksum.h"
+#include "image/test_image.h"
+#include "prerequisites.h"
+#include "temp_dir.h"
+
+namespace {
+
+struct CorrectionCase {
+    const char* name;
+    int first_bank;
+    uint8_t check_byte;  // at FFFFh before
+    uint8_t sum;         // of the image before
+    const char* message;
+};
+
+const CorrectionCase CORRECTION_CASES[] = {
+    {"SixtyFourK", 0, 0x25, 0x01, "\n  BIOS Checksum Byte (@F000:FFFF) Modified (0x25 -> 0x24)"},
+    {"ThirtyTwoKIsSegmentF800", 2, 0x25, 0x01,
+     "\n  BIOS Checksum Byte (@F800:FFFF) Modified (0x25 -> 0x24)"},
+    {"WrapsBelowZero", 0, 0x00, 0x01,
+     "\n  BIOS Checksum Byte (@F000:FFFF) Modified (0x00 -> 0xFF)"},
+    {"LargeSum", 2, 0x10, 0xF0, "\n  BIOS Checksum Byte (@F800:FFFF) Modified (0x10 -> 0x20)"},
+    {"ZeroSumSaysNothing", 0, 0x04, 0x00, ""},
+};
+
+void PrintTo(const CorrectionCase& c, std::ostream* os) { *os << c.name; }
+
+class ChecksumLine : public ::testing::TestWithParam<CorrectionCase> {};
+
+// The line comes between the split question and the first name prompt,
+// where Esc cancels the save with the correction kept.
+TEST_P(ChecksumLine, IsSaidBeforeTheNameIsAsked) {
+    const CorrectionCase& c = GetParam();
+    TestImage t;
+    t.at(0xFFFE) = 0xFC;
+    t.at(0xFFFF) = c.check_byte;
+    int rest = image_checksum(c.first_bank, t.image);
+    t.at(0xE401) = static_cast<uint8_t>((c.sum - rest) & 0xFF);
+    ASSERT_EQ(image_checksum(c.first_bank, t.image), c.sum);
+
+    int result = -1;
+    std::string output;
+    EXPECT_EQ(scripted_console_call(
+                  "bn\x1b", [&] { result = save_image(c.first_bank, t.image); }, &output),
+              -1);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(output, std::string("\n  Output File Format:  B)inary Image, I)ntel Hex Format  b") +
+                          "\n  Splitted (Even/Odd) BIOS File [y/n] ? n" + c.message +
+                          "\n    Enter ROM Image (" + (c.first_bank == 0 ? "64" : "32") +
+                          "KB) Filename: ");
+    EXPECT_EQ(image_checksum(c.first_bank, t.image), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChecksumLine, ::testing::ValuesIn(CORRECTION_CASES),
+                         [](const auto& test_info) { return std::string(test_info.param.name); });
+
+class WriteMessages : public InTempDir<> {
+protected:
+    struct Said {
+        int status;
+        std::string output;
+    };
+    Said write(const std::string& name) {
+        Said said{-1, ""};
+        scripted_console_call(
+            "",
+            [&] {
+                said.status =
+                    write_image_file(0, t_.image, FORMAT_BINARY, PART_WHOLE, name.c_str());
+            },
+            &said.output);
+        return said;
+    }
+    TestImage t_;
+};
+
+TEST_F(WriteMessages, OpenErrorShowsTheNameAsTyped) {
+    const std::string names[] = {path("no/such.bin"), dir_, "~nosuchuser-drivetab/x/y.bin",
+                                 "~/" + std::string(PATH_MAX, 'x')};
+    for (const std::string& name : names) {
+        Said said = write(name);
+        EXPECT_EQ(said.status, 1);
+        EXPECT_EQ(said.output, "\n\a? '" + name + "' Open Error\n");
+    }
+}
+
+TEST_F(WriteMessages, WriteErrorShowsTheNameAsTyped) {
+    // A file-size limit below the file's size: nothing can be written.
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Said said = write(path("out.bin"));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+    EXPECT_EQ(said.status, 1);
+    EXPECT_EQ(said.output, "\n\a? '" + path("out.bin") + "' Write Error\n");
+}
+
+// "~/" is the home folder, put in before the file is opened.
+TEST_F(WriteMessages, HomeFolderNameIsWritten) {
+    std::string typed = through_home(path("out.bin"));
+    if (typed.empty()) SKIP_OR_FAIL_IN_CI("the user's home folder does not exist");
+    t_.at(0x1234) = 0x77;
+    Said said = write(typed);
+    EXPECT_EQ(said.status, 0);
+    EXPECT_EQ(said.output, "");
+    std::string bytes = read_file(path("out.bin"));
+    ASSERT_EQ(bytes.size(), 65536u);
+    EXPECT_EQ(bytes[0x1234], '\x77');
+}
+
+}  // namespace
