@@ -38,7 +38,7 @@ void put_hex_digits(char* p, ByteVector bytes) {
 // the row's taken in reverse bit order, so the rows go in in that order.
 ByteVector row_sums(const ByteVector rows[HEX_RECORD_BYTES]) {
     constexpr size_t REVERSED[HEX_RECORD_BYTES] = {0, 8, 4, 12, 2, 10, 6, 14,
-                                                1, 9, 5, 13, 3, 11, 7, 15};
+                                                   1, 9, 5, 13, 3, 11, 7, 15};
     ByteVector sums[HEX_RECORD_BYTES];
 #pragma GCC unroll 16
     for (size_t k = 0; k < HEX_RECORD_BYTES / 2; ++k) {
@@ -63,7 +63,8 @@ ByteVector row_sums(const ByteVector rows[HEX_RECORD_BYTES]) {
 char* put_hex_group(char* p, unsigned address, const uint8_t* bytes) {
     ByteVector rows[HEX_RECORD_BYTES];
 #pragma GCC unroll 16
-    for (size_t r = 0; r < HEX_RECORD_BYTES; ++r) rows[r] = load_bytes(bytes + r * HEX_RECORD_BYTES);
+    for (size_t r = 0; r < HEX_RECORD_BYTES; ++r)
+        rows[r] = load_bytes(bytes + r * HEX_RECORD_BYTES);
     unsigned high = (address >> 8) & 0xFF;
     const ByteVector low_addresses = {0,   16,  32,  48,  64,  80,  96,  112,
                                       128, 144, 160, 176, 192, 208, 224, 240};
@@ -75,8 +76,9 @@ char* put_hex_group(char* p, unsigned address, const uint8_t* bytes) {
     put_hex_digits(check_digits, checks);
     // ":10", the address but its last two digits, then "0" and type "00";
     // the data digits that follow overwrite the rest.
-    const ByteVector head = {':', '1', '0', static_cast<uint8_t>(HEX_DIGITS[high >> 4]),
-                             static_cast<uint8_t>(HEX_DIGITS[high & 0xF]), 0, '0', '0', '0'};
+    const auto high_digit = static_cast<uint8_t>(HEX_DIGITS[high >> 4]);
+    const auto low_digit = static_cast<uint8_t>(HEX_DIGITS[high & 0xF]);
+    const ByteVector head = {':', '1', '0', high_digit, low_digit, 0, '0', '0', '0'};
 #pragma GCC unroll 16
     for (size_t r = 0; r < HEX_RECORD_BYTES; ++r) {
         store_bytes(p, head);

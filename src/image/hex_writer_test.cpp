@@ -65,8 +65,8 @@ TEST(HexWriter, EveryRecordMatchesAPlainEncoderOnRandomBytes) {
         size_t length;
     };
     // Whole images, halves, and a few groups in the middle of the range.
-    const Stretch STRETCHES[] = {{0, 0x10000}, {0, 0x8000}, {0x4000, 0x4000}, {0x7E00, 0x300},
-                                 {0xFF00, HEX_GROUP_BYTES}};
+    const Stretch STRETCHES[] = {
+        {0, 0x10000}, {0, 0x8000}, {0x4000, 0x4000}, {0x7E00, 0x300}, {0xFF00, HEX_GROUP_BYTES}};
     for (int round = 0; round < 3; ++round) {
         // Runs of equal bytes and all-FF stretches beside noise, so every
         // digit and record checksum value turns up.
