@@ -10,7 +10,7 @@ constexpr int HEX_RECORD_BYTES = 16;
 // ":10" AAAA "00" 32 data digits, checksum, CR LF.
 constexpr size_t HEX_LINE_LENGTH = 1 + 2 + 4 + 2 + 2 * HEX_RECORD_BYTES + 2 + 2;
 // Records are made sixteen at a time: address and length go by this step.
-constexpr size_t HEX_GROUP_BYTES = HEX_RECORD_BYTES * HEX_RECORD_BYTES;
+constexpr size_t HEX_GROUP_BYTES = size_t{HEX_RECORD_BYTES} * HEX_RECORD_BYTES;
 
 // The programmers these files are made for want the type-03 record with no
 // data before the end record. Lines end in CR LF on every system.
