@@ -4,9 +4,10 @@
 // one vector of row sums (row_sums), and their digits out of one more
 // conversion. The records of a group share the high address byte, so each
 // line starts as one stored vector of ":10", those digits and the type.
-// Why: this is most of the work of a session that saves HEX, and made a
-// byte at a time it costs several times objcopy's whole run; made this way
-// it is under one instruction per output character.
+// Why: the records are most of the work of a session that saves HEX, and
+// made this way they take under one instruction per output character
+// (bench/session.sh counts them against objcopy); the vector types compile
+// to SSE2 or NEON with no intrinsics and no choice made at run time.
 #include "image/hex_writer.h"
 
 #include <cstring>
