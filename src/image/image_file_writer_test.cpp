@@ -54,26 +54,6 @@ std::vector<std::string> hex_lines(const std::string& text) {
     return lines;
 }
 
-TEST_F(ImageFileWriter, ZeroAndCountingRecords) {
-    TestImage t;
-    for (int i = 0; i < 16; ++i) t.at(0x10 + i) = static_cast<uint8_t>(i + 1);
-    std::vector<std::string> lines = hex_lines(write(0, t, FORMAT_HEX, PART_WHOLE, "a.hex"));
-    ASSERT_EQ(lines.size(), 4098u);
-    EXPECT_EQ(lines[0], ":1000000000000000000000000000000000000000F0");
-    EXPECT_EQ(lines[1], ":100010000102030405060708090A0B0C0D0E0F1058");
-    EXPECT_EQ(lines[4095], ":10FFF0000000000000000000000000000000000001");
-    EXPECT_EQ(lines[4096], ":00000003FD");
-    EXPECT_EQ(lines[4097], ":00000001FF");
-}
-
-TEST_F(ImageFileWriter, HighBytesCountUnsignedInRecordChecksum) {
-    TestImage t;
-    for (int i = 0; i < 16; ++i) t.at(i) = static_cast<uint8_t>(0xF0 + i);
-    std::vector<std::string> lines = hex_lines(write(0, t, FORMAT_HEX, PART_WHOLE, "a.hex"));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], ":10000000F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF78");
-}
-
 TEST_F(ImageFileWriter, ThirtyTwoKStartsAtAddressZeroWithOffset8000) {
     TestImage t;
     t.at(0x0000) = 0x77;  // bank 0 is not part of a 32 KB image
@@ -186,28 +166,21 @@ std::string reference_file(int first_bank, TestImage& t, OutputFormat format, Im
     return text + hex_record(0x03, 0, {}) + hex_record(0x01, 0, {});
 }
 
-TEST_F(ImageFileWriter, EveryFileMatchesAPlainEncoderOnRandomImages) {
+// The records themselves are checked against the plain encoder in
+// hex_writer_test; here each part's file of a random image.
+TEST_F(ImageFileWriter, EveryFileMatchesAPlainEncoderOnARandomImage) {
     std::mt19937 random(56);
-    for (int round = 0; round < 3; ++round) {
-        TestImage t;
-        // Runs of equal bytes and all-FF stretches beside noise, so every
-        // digit and record checksum value turns up.
-        for (int o = 0; o < 0x10000; ++o)
-            t.at(o) = static_cast<uint8_t>(round == 1 ? (o / 16 * 37) : random());
-        if (round == 2)
-            for (int o = 0x9000; o < 0x9400; ++o) t.at(o) = 0xFF;
-        for (int first_bank : {FIRST_BANK_64K, FIRST_BANK_32K}) {
-            for (ImagePart part : {PART_WHOLE, PART_EVEN, PART_ODD}) {
-                for (OutputFormat format : {FORMAT_HEX, FORMAT_BINARY}) {
-                    SCOPED_TRACE(testing::Message() << "round " << round << ", first bank "
-                                                    << first_bank << ", part " << part
-                                                    << ", format " << format);
-                    std::string got = write(first_bank, t, format, part, "r");
-                    std::string want = reference_file(first_bank, t, format, part);
-                    ASSERT_EQ(got.size(), want.size());
-                    for (size_t i = 0; i < want.size(); ++i)
-                        ASSERT_EQ(got[i], want[i]) << "byte " << i;
-                }
+    TestImage t;
+    for (int o = 0; o < 0x10000; ++o) t.at(o) = static_cast<uint8_t>(random());
+    for (int first_bank : {FIRST_BANK_64K, FIRST_BANK_32K}) {
+        for (ImagePart part : {PART_WHOLE, PART_EVEN, PART_ODD}) {
+            for (OutputFormat format : {FORMAT_HEX, FORMAT_BINARY}) {
+                SCOPED_TRACE(testing::Message() << "first bank " << first_bank << ", part "
+                                                << part << ", format " << format);
+                std::string got = write(first_bank, t, format, part, "r");
+                std::string want = reference_file(first_bank, t, format, part);
+                ASSERT_EQ(got.size(), want.size());
+                for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "byte " << i;
             }
         }
     }
