@@ -7,7 +7,7 @@
 #include "bench_files.h"
 #include "image/bank_walk.h"
 #include "image/load.h"
-#include "image/test_image.h"
+#include "test_image.h"
 
 namespace {
 

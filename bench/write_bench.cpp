@@ -6,7 +6,7 @@
 
 #include "bench_files.h"
 #include "image/image_file_writer.h"
-#include "image/test_image.h"
+#include "test_image.h"
 
 namespace {
 

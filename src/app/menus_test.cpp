@@ -7,8 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "console/scripted_console.h"
-#include "image/test_image.h"
+#include "scripted_console.h"
+#include "test_image.h"
 #include "sample_image.h"
 #include "file_bytes.h"
 #include "temp_dir.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted_console.h"
-#include "image/test_image.h"
+#include "scripted_console.h"
+#include "test_image.h"
 
 namespace {
 

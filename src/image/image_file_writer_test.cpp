@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_console.h"
-#include "image/test_image.h"
+#include "scripted_console.h"
+#include "test_image.h"
 #include "file_bytes.h"
 #include "hex_record.h"
 #include "temp_dir.h"

@@ -7,9 +7,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "console/scripted_console.h"
+#include "scripted_console.h"
 #include "image/image_file_writer.h"
-#include "image/test_image.h"
+#include "test_image.h"
 #include "sample_image.h"
 #include "file_bytes.h"
 #include "hex_record.h"
