@@ -53,6 +53,19 @@ dialogue_text() {
 
 EDIT_MENU=$(dialogue_text EDIT_MENU)
 
+# run <keys> [command...]: the program in ${RUN_IN:-$WORK} with keys (with
+# printf %b's escapes) through a pipe, SIGPIPE at its default, run by
+# command when one is given (as_nobody, a wrapper that sets a limit);
+# output to $OUT, status to $STATUS. A run that takes over 20 seconds is
+# ended (status 124).
+run() {
+    local keys=$1
+    shift
+    (cd "${RUN_IN:-$WORK}" && printf '%b' "$keys" |
+        "$@" env --default-signal=PIPE timeout 20 "$BIN" >"$OUT")
+    STATUS=$?
+}
+
 # make_work: a scratch folder $WORK, with $OUT and $BEFORE beside it for
 # what the folder's listing must not see (any $WORK.* is removed too). All
 # go at exit, after the command in $AT_EXIT, if one is set.
