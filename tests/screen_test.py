@@ -10,6 +10,7 @@ usage: screen_test.py <drivetab binary> <scratch folder>
 import json
 import os
 import pwd
+import re
 import signal
 import subprocess
 import sys
@@ -22,6 +23,20 @@ from xterm_screen import Session, XtermScreen  # noqa: E402
 
 BIN, WORK = sys.argv[1], sys.argv[2]
 PROMPT = "    Enter ROM Image (64KB) Filename: "
+
+
+def dialogue_text(name):
+    """A text of support/dialogue_texts.h, the tests' one copy of the
+    dialogue's texts, as a terminal shows it (the square as U+25A0)."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "support", "dialogue_texts.h")) as f:
+        header = f.read()
+    value = re.search(r"^inline const std::string %s =(.*?);$" % name, header, re.M | re.S)
+    literal = "".join(re.findall(r'"([^"]*)"', value.group(1)))
+    return literal.encode("latin-1").decode("unicode_escape").replace("\xfe", "\u25a0")
+
+
+SIZE_ROW = dialogue_text("SIZE_MENU").lstrip("\n")  # the size menu's row
 failures = []
 
 
@@ -650,7 +665,7 @@ def fresh_line():
 
     def at_size_menu(s):
         s.wait_text("BIOS Size:")
-        s.wait_cursor(len("\u25a0 BIOS Size:  1=32KB, 2=64KB, Esc=Quit  ") + 1)
+        s.wait_cursor(len(SIZE_ROW) + 1)
         s.send("\x1b")
 
     def filled_row(s):
@@ -684,7 +699,7 @@ def fresh_line():
 def keys_after_the_last_esc():
     with Session(BIN, WORK, 80) as s:
         s.wait_text("BIOS Size:")
-        s.wait_cursor(len("\u25a0 BIOS Size:  1=32KB, 2=64KB, Esc=Quit  ") + 1)
+        s.wait_cursor(len(SIZE_ROW) + 1)
         termios.tcflow(s.slave, termios.TCOOFF)
         try:
             s.send("\x1b")

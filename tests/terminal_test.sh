@@ -202,7 +202,8 @@ start_at_menu esc_quits && {
     keys Escape
     finish 0
     expect_count "BIOS Size:" 3
-    expect_count "■ BIOS Size:  1=32KB, 2=64KB, Esc=Quit" 3
+    # The size menu's row, the square in UTF-8, as the screen shows it.
+    expect_count "$(dialogue_text SIZE_MENU | LC_ALL=C sed '/^$/d; s/\xfe/■/; s/ *$//')" 3
     # The shell's prompt starts a line of its own.
     expect_absent "Esc=Quit  ready"
     expect_absent "[A"
