@@ -13,12 +13,12 @@
 
 namespace {
 
-class PtyKeys : public InScratchDir<> {};
+class TerminalToFile : public InScratchDir<> {};
 
 // Standard input a terminal, standard output a file: Tab completes all the
 // same, and the file receives the dialogue byte for byte as a pipe does,
 // with no line ended for a shell's prompt.
-TEST_F(PtyKeys, TabCompletesWithTheOutputInAFile) {
+TEST_F(TerminalToFile, TabCompletesWithTheOutputInAFile) {
     const std::string out = dir_ + "/dialogue.out";
     int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
