@@ -4,7 +4,7 @@
 #include "bench_files.h"
 #include "image/bank_walk.h"
 #include "image/checksum.h"
-#include "image/test_image.h"
+#include "test_image.h"
 
 namespace {
 

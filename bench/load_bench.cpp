@@ -7,7 +7,7 @@
 #include "app/load_dialogue.h"
 #include "bench_files.h"
 #include "image/bank_walk.h"
-#include "image/test_image.h"
+#include "test_image.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "app/save_dialogue.h"
 #include "bench_files.h"
-#include "image/test_image.h"
+#include "test_image.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/menus.h"
-#include "console/scripted_console.h"
+#include "scripted_console.h"
 #include "image/rom_image.h"
 #include "sample_image.h"
 

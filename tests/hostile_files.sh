@@ -16,13 +16,6 @@ make_work
 LOAD64='2FNsample64.bin\r'
 QUIT='\e\e\e'
 
-# run <keys>: the program in $WORK with keys through a pipe and SIGPIPE and
-# SIGXFSZ at their defaults; output to $OUT, status to $STATUS.
-run() {
-    (cd "$WORK" && printf '%b' "$1" | env --default-signal=PIPE,XFSZ timeout 20 "$BIN" >"$OUT")
-    STATUS=$?
-}
-
 expect_status() {
     [ "$STATUS" = "$2" ] || fail "$1: status $STATUS, expected $2"
 }

@@ -38,7 +38,33 @@ summary() {
     exit 0
 }
 
-EDIT_MENU=$'\n\xfe Edit Hard Disk Table:  D)isplay, E)dit, S)ave, Esc=Prev Menu  '
+# dialogue_text <NAME>: the text NAME of support/dialogue_texts.h, the one
+# place the tests hold the dialogue's texts, as bytes (printf %b reads C's
+# escapes \n and \xHH as the compiler does here; $(...) drops line ends
+# at its end, where none of the menus has one).
+dialogue_text() {
+    local header literal
+    header="$(dirname "${BASH_SOURCE[0]}")/support/dialogue_texts.h"
+    literal=$(sed -n "/^inline const std::string $1 =/{:a;/;\$/!{N;ba};p}" "$header" |
+        grep -o '"[^"]*"' | sed 's/^"//; s/"$//' | tr -d '\n')
+    [ -n "$literal" ] || echo "FAIL: no text $1 in $header" >&2
+    printf '%b' "$literal"
+}
+
+EDIT_MENU=$(dialogue_text EDIT_MENU)
+
+# run <keys> [command...]: the program in ${RUN_IN:-$WORK} with keys (with
+# printf %b's escapes) through a pipe, SIGPIPE at its default, run by
+# command when one is given (as_nobody, a wrapper that sets a limit);
+# output to $OUT, status to $STATUS. A run that takes over 20 seconds is
+# ended (status 124).
+run() {
+    local keys=$1
+    shift
+    (cd "${RUN_IN:-$WORK}" && printf '%b' "$keys" |
+        "$@" env --default-signal=PIPE timeout 20 "$BIN" >"$OUT")
+    STATUS=$?
+}
 
 # make_work: a scratch folder $WORK, with $OUT and $BEFORE beside it for
 # what the folder's listing must not see (any $WORK.* is removed too). All

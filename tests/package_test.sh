@@ -71,7 +71,7 @@ if [[ -x $PROGRAM ]]; then
     status=$?
     output=$(LC_ALL=C tr '\376' '#' <"$WORK/load.out")
     ((status == 0)) || fail "loading sample64.bin: status $status"
-    [[ $output == *"# Edit Hard Disk Table:  D)isplay, E)dit, S)ave, Esc=Prev Menu  "* ]] ||
+    (export LC_ALL=C && [[ $(cat "$WORK/load.out"; echo x) == *"$EDIT_MENU"* ]]) ||
         fail "loading sample64.bin did not reach the edit menu: $output"
 fi
 

@@ -1,11 +1,12 @@
 // Running the built program through pipes, in a scratch folder that holds
-// the sample images, and the texts its dialogue is built from.
+// the sample images; the texts its dialogue is built from come with it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "dialogue_texts.h"
 #include "file_bytes.h"
 #include "prerequisites.h"
 #include "temp_dir.h"
@@ -37,13 +38,3 @@ class InScratchDir : public InTempDir<Base> {
 protected:
     void SetUp() override { this->dir_ = make_scratch_dir(); }
 };
-
-// The dialogue's fixed texts.
-inline const std::string BANNER =
-    "drivetab v1.00 - Fixed Disk Parameter Table Editor for PC/AT BIOS Images\n"
-    "Copyright (c) 2026 the drivetab developers; free to use, change and share\n";
-inline const std::string SIZE_MENU = "\n\xFE BIOS Size:  1=32KB, 2=64KB, Esc=Quit  ";
-inline const std::string SOURCE_MENU = "\n\xFE Source of BIOS Image:  R)esident ROM, F)ile, Esc=Prev Menu  ";
-inline const std::string EDIT_MENU =
-    "\n\xFE Edit Hard Disk Table:  D)isplay, E)dit, S)ave, Esc=Prev Menu  ";
-inline const std::string SPLIT_QUESTION = "\n  Splitted (Even/Odd) BIOS File [y/n] ? ";

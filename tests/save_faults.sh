@@ -14,21 +14,11 @@ export LC_ALL=C
 make_work
 ODD_PROMPT='Enter Odd-ROM Image'
 
-# run <limit in KB, -, or user> <keys>: runs the program in $WORK (with
-# "user": as_nobody); its output goes to $OUT,
-# beside $WORK so that the folder listing does not see it.
-run() {
-    local limit=$1 keys=$2
-    if [ "$limit" = - ]; then
-        (cd "$WORK" && printf '%b' "$keys" | "$BIN" >"$OUT")
-    elif [ "$limit" = user ]; then
-        (cd "$WORK" && printf '%b' "$keys" | as_nobody "$BIN" >"$OUT")
-    else
-        # Ignored SIGXFSZ makes a write past the limit fail with EFBIG.
-        (cd "$WORK" && printf '%b' "$keys" |
-            bash -c 'trap "" XFSZ; ulimit -f "$1"; exec "$2"' limit "$limit" "$BIN" >"$OUT")
-    fi
-}
+# limited <KB> <command...>: command with a file-size limit of KB; ignored
+# SIGXFSZ makes a write past the limit fail with EFBIG. (lib.sh's run
+# writes the output to $OUT, beside $WORK so that the folder listing does
+# not see it.)
+limited() { bash -c 'trap "" XFSZ; ulimit -f "$0"; exec "$@"' "$@"; }
 
 # expect_listing <case> <names...>: $WORK holds exactly these names.
 expect_listing() {
@@ -53,7 +43,7 @@ reset_work
 if [ "$(id -u)" = 0 ]; then
     mknod "$WORK/full" c 1 7 && (: >"$WORK/full") 2>/dev/null ||
         skip "no usable device node can be made in $WORK (mounted nodev?)"
-    run - '2FNsample64.bin\rSBNfull\r\e\e\e'
+    run '2FNsample64.bin\rSBNfull\r\e\e\e'
     [ -c "$WORK/full" ] || fail "dev_full: full is no longer a character device"
 else
     # The dialogue goes through a pipe: the limit would stop it in a file.
@@ -71,7 +61,7 @@ reset_work
 printf 'previous contents\n' >"$WORK/rom.bin"
 chmod 640 "$WORK/rom.bin"
 cp -p "$WORK/rom.bin" "$WORK.keep"
-run 40 '2FNsample64.bin\rSBNrom.bin\r\e\e\e'
+run '2FNsample64.bin\rSBNrom.bin\r\e\e\e' limited 40
 expect_error limit_binary rom.bin Write
 cmp -s "$WORK/rom.bin" "$WORK.keep" || fail "limit_binary: rom.bin was changed"
 [ "$(stat -c %a "$WORK/rom.bin")" = 640 ] || fail "limit_binary: rom.bin lost mode 640"
@@ -80,14 +70,14 @@ expect_listing limit_binary sample64.bin sample32.bin rom.bin
 # A split HEX save whose even file fails asks for no odd name; the Esc
 # meant for it leaves the edit menu.
 reset_work
-run 40 '2FNsample64.bin\rSIYeven.hex\r\e\e\e'
+run '2FNsample64.bin\rSIYeven.hex\r\e\e\e' limited 40
 expect_error limit_hex even.hex Write $'\n\xfe Source'
 grep -q "$ODD_PROMPT" "$OUT" && fail "limit_hex: the odd name was asked for"
 expect_listing limit_hex sample64.bin sample32.bin
 
 # Under the same limit a smaller file is written whole.
 reset_work
-run 40 '1FNsample32.bin\rSBNsmall.bin\r\e\e\e'
+run '1FNsample32.bin\rSBNsmall.bin\r\e\e\e' limited 40
 no_error limit_small
 cmp -s "$WORK/small.bin" "$WORK/sample32.bin" || fail "limit_small: small.bin differs"
 
@@ -100,7 +90,7 @@ chmod 604 "$WORK/real/rom.bin"
 ln -s real/rom.bin "$WORK/link.bin"
 printf 'old' >"$WORK/plain.bin"
 chmod 600 "$WORK/plain.bin"
-run - '2FNsample64.bin\rSBNlink.bin\rSBNplain.bin\r\e\e\e'
+run '2FNsample64.bin\rSBNlink.bin\rSBNplain.bin\r\e\e\e'
 no_error replace
 [ -L "$WORK/link.bin" ] || fail "replace: link.bin is no longer a link"
 [ "$(readlink "$WORK/link.bin")" = real/rom.bin ] || fail "replace: link.bin points elsewhere"
@@ -117,7 +107,7 @@ reset_work
 printf 'old' >"$WORK/ro.bin"
 chmod 444 "$WORK/ro.bin"
 [ "$(id -u)" = 0 ] && chown $NOBODY_ID:$NOBODY_ID "$WORK"
-run user '2FNsample64.bin\rSBNro.bin\r\e\e\e'
+run '2FNsample64.bin\rSBNro.bin\r\e\e\e' as_nobody
 expect_error read_only ro.bin Open
 [ "$(cat "$WORK/ro.bin")" = old ] || fail "read_only: ro.bin was changed"
 expect_listing read_only sample64.bin sample32.bin ro.bin
@@ -228,7 +218,7 @@ reset_work
 printf 'old' >"$WORK/held.bin"
 inode=$(stat -c %i "$WORK/held.bin")
 exec 3<>"$WORK/held.bin"
-run - '2FNsample64.bin\rSBN/proc/self/fd/3\r\e\e\e'
+run '2FNsample64.bin\rSBN/proc/self/fd/3\r\e\e\e'
 no_error proc_fd
 [ "$(stat -c %i "$WORK/held.bin")" = "$inode" ] || fail "proc_fd: held.bin is another file"
 cmp -s /proc/self/fd/3 "$WORK/sample64.bin" || fail "proc_fd: the descriptor does not see the image"
@@ -249,13 +239,13 @@ cmp -s "$WORK/err.log" "$WORK/sample64.bin" || fail "stderr_file: err.log is not
 # closing records: 184346 bytes are over a limit of 180 KB, and a file
 # written in place (a second link) is refused before a byte changes.
 reset_work
-run 64 '2FNsample64.bin\rSBNexact.bin\r\e\e\e'
+run '2FNsample64.bin\rSBNexact.bin\r\e\e\e' limited 64
 no_error limit_exact
 cmp -s "$WORK/exact.bin" "$WORK/sample64.bin" || fail "limit_exact: exact.bin is not the image"
 reset_work
 printf 'old' >"$WORK/rom.hex"
 ln "$WORK/rom.hex" "$WORK/other.hex"
-run 180 '2FNsample64.bin\rSINrom.hex\r\e\e\e'
+run '2FNsample64.bin\rSINrom.hex\r\e\e\e' limited 180
 expect_error limit_closing rom.hex Write
 [ "$(cat "$WORK/rom.hex")" = old ] || fail "limit_closing: rom.hex changed"
 expect_listing limit_closing sample64.bin sample32.bin rom.hex other.hex

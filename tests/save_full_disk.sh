@@ -32,30 +32,29 @@ head -c $((free - 8192)) /dev/zero >"$DISK/filler"
 [ $(($(stat -f -c '%f * %S' "$DISK"))) -lt 65536 ] || fail "setup: the disk still has room for a copy"
 inode=$(stat -c %i "$DISK/rom.bin")
 
-# run <case> <keys>: the program in $DISK after loading the sample.
-run() {
+# save_on_disk <case> <keys>: the program in $DISK after loading the sample.
+save_on_disk() {
     begin
-    (cd "$DISK" && printf '2FN../sample64.bin\r%b\e\e\e' "$2" | "$BIN" >"$OUT")
-    local status=$?
-    [ "$status" = 0 ] || fail "$1: status $status, expected 0"
+    RUN_IN=$DISK run "2FN../sample64.bin\r$2\e\e\e"
+    [ "$STATUS" = 0 ] || fail "$1: status $STATUS, expected 0"
 }
 
 # The same size over the old file: no room for a temporary copy, so it is
 # written in place.
-run same_size 'SBNrom.bin\r'
+save_on_disk same_size 'SBNrom.bin\r'
 no_error same_size
 cmp -s "$DISK/rom.bin" "$WORK/sample64.bin" || fail "same_size: rom.bin is not the new image"
 [ "$(stat -c %i "$DISK/rom.bin")" = "$inode" ] || fail "same_size: rom.bin is another file"
 unchanged_except same_size disk/rom.bin
 
 # Intel HEX needs 180 KB: refused before a byte of the old file changes.
-run larger 'SINrom.bin\r'
+save_on_disk larger 'SINrom.bin\r'
 expect_error larger rom.bin Write
 cmp -s "$DISK/rom.bin" "$WORK/sample64.bin" || fail "larger: rom.bin changed"
 unchanged_except larger -
 
 # A new file with no room: nothing is left behind.
-run new_file 'SBNnew.bin\r'
+save_on_disk new_file 'SBNnew.bin\r'
 expect_error new_file new.bin Write
 unchanged_except new_file -
 

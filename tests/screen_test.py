@@ -1,14 +1,16 @@
 """drivetab on a pseudo-terminal whose screen follows xterm's rules: what the
 screen shows is checked, not only the bytes. Backspace at the margin and
 across wraps at 40 and 80 columns, UTF-8 names, Tab completion, Alt and
-modifier keys, a sequence split 60 ms apart, CR LF, stop and continue, and
-the terminal settings around each signal that ends the program.
+modifier keys, a sequence split 60 ms apart, Esc alone, Backspace as 7Fh
+and 08h, CR LF, stop and continue, and the terminal settings around each
+signal that ends the program.
 
 usage: screen_test.py <drivetab binary> <scratch folder>
 """
 import json
 import os
 import pwd
+import re
 import signal
 import subprocess
 import sys
@@ -21,6 +23,20 @@ from xterm_screen import Session, XtermScreen  # noqa: E402
 
 BIN, WORK = sys.argv[1], sys.argv[2]
 PROMPT = "    Enter ROM Image (64KB) Filename: "
+
+
+def dialogue_text(name):
+    """A text of support/dialogue_texts.h, the tests' one copy of the
+    dialogue's texts, as a terminal shows it (the square as U+25A0)."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "support", "dialogue_texts.h")) as f:
+        header = f.read()
+    value = re.search(r"^inline const std::string %s =(.*?);$" % name, header, re.M | re.S)
+    literal = "".join(re.findall(r'"([^"]*)"', value.group(1)))
+    return literal.encode("latin-1").decode("unicode_escape").replace("\xfe", "\u25a0")
+
+
+SIZE_ROW = dialogue_text("SIZE_MENU").lstrip("\n")  # the size menu's row
 failures = []
 
 
@@ -396,18 +412,18 @@ def keys_in_a_name():
         s.end()
 
 
-# --- A sequence whose bytes arrive 60 ms apart is still one key; Esc and a
-# key 60 ms apart are two keys.
+# --- A sequence whose bytes arrive 60 ms apart is still one key, also with
+# each byte apart; Esc and a key 60 ms apart are two keys.
 def split_sequences():
     with Session(BIN, WORK, 80) as s:
         open_name_prompt(s)
-        for parts in (["\x1b[1", "5~"], ["\x1b", "[A"], ["\x1b", "O", "P"]):
+        for parts in (["\x1b[1", "5~"], ["\x1b", "[A"], ["\x1b", "[", "A"], ["\x1b", "O", "P"]):
             for i, part in enumerate(parts):
                 if i:
                     time.sleep(0.06)
                 s.send(part)
         s.send("\r")
-        s.wait_text("'?H;' Not Found")
+        s.wait_text("'?HH;' Not Found")
         s.wait_text("Source of BIOS Image:", 2)
         s.send("\x1b")
         time.sleep(0.06)
@@ -429,6 +445,48 @@ def cr_lf():
         check(s.text().count("Source of BIOS Image:") == 2, "CR LF counted twice", s)
         s.send(b"\x03")
         s.end()
+
+
+# --- Esc alone cancels the name prompt and leaves the source and size
+# menus; two Escs in one write with nothing after them are two Escs, not Alt
+# with a key.
+def esc_alone():
+    for together in (False, True):
+        with Session(BIN, WORK, 80) as s:
+            open_name_prompt(s)
+            if together:
+                s.send("\x1b\x1b")
+            else:
+                s.send("\x1b")
+                s.wait_text("Source of BIOS Image:", 2)
+                s.send("\x1b")
+            s.wait_text("BIOS Size:", 2)
+            s.send("\x1b")
+            what = "Esc Esc in one write" if together else "Esc alone"
+            check(s.end() == 0, "%s: Esc did not end the program with 0" % what, s)
+            check("Not Found" not in s.text(), "%s: a name was looked for" % what, s)
+
+
+# --- Backspace erases on screen whether the terminal sends 7Fh or 08h, also
+# among other keys in one write.
+def backspace_forms():
+    cases = [
+        ("7Fh", [b"abx", b"\x7f"], "ab"),
+        ("08h", [b"abx", b"\x08"], "ab"),
+        ("in one write", [b"qrx\x7fst"], "qrst"),
+    ]
+    for name, writes, held in cases:
+        with Session(BIN, WORK, 80) as s:
+            open_name_prompt(s)
+            for i, data in enumerate(writes):
+                if i:
+                    s.wait(lambda: name_cells(s) == writes[0].decode(), "%s: the name typed" % name)
+                s.send(data)
+            s.wait(lambda: name_cells(s) == held, "%s: %r on screen" % (name, held))
+            s.send("\r")
+            s.wait_text("'%s' Not Found" % held)
+            s.send(b"\x03")
+            s.end()
 
 
 def rows_with(s, text):
@@ -607,7 +665,7 @@ def fresh_line():
 
     def at_size_menu(s):
         s.wait_text("BIOS Size:")
-        s.wait_cursor(len("\u25a0 BIOS Size:  1=32KB, 2=64KB, Esc=Quit  ") + 1)
+        s.wait_cursor(len(SIZE_ROW) + 1)
         s.send("\x1b")
 
     def filled_row(s):
@@ -641,7 +699,7 @@ def fresh_line():
 def keys_after_the_last_esc():
     with Session(BIN, WORK, 80) as s:
         s.wait_text("BIOS Size:")
-        s.wait_cursor(len("\u25a0 BIOS Size:  1=32KB, 2=64KB, Esc=Quit  ") + 1)
+        s.wait_cursor(len(SIZE_ROW) + 1)
         termios.tcflow(s.slave, termios.TCOOFF)
         try:
             s.send("\x1b")
@@ -661,10 +719,11 @@ def keys_after_the_last_esc():
         check(left == b"", "keys left for the shell: %r" % left)
 
 
-# --- Each signal that ends the program restores the terminal first.
+# --- Each signal that ends the program restores the terminal first
+# (SIGTERM and SIGHUP, with a shell after them, in terminal_test.sh).
 def ending_signals():
     names = ["SIGALRM", "SIGUSR1", "SIGUSR2", "SIGXCPU", "SIGTRAP", "SIGSYS", "SIGVTALRM",
-             "SIGPROF", "SIGIO", "SIGPWR", "SIGRTMIN", "SIGRTMAX", "SIGTERM", "SIGHUP"]
+             "SIGPROF", "SIGIO", "SIGPWR", "SIGRTMIN", "SIGRTMAX"]
     for name in names:
         number = getattr(signal, name)
         with Session(BIN, WORK, 80) as s:
@@ -707,6 +766,8 @@ run("alt at size menu", alt_at_size_menu)
 run("keys in a name", keys_in_a_name)
 run("split sequences", split_sequences)
 run("cr lf", cr_lf)
+run("esc alone", esc_alone)
+run("backspace forms", backspace_forms)
 run("stop and continue", stop_and_continue)
 run("continue at a menu", continue_at_a_menu)
 run("resize redraws", resize_redraws)

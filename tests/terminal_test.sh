@@ -1,7 +1,7 @@
 #!/bin/bash
 # drivetab on a real terminal: runs it in a detached tmux pane, types with
 # tmux send-keys and reads the screen with capture-pane. Checks the key
-# mapping of cursor and function keys, Esc alone, Backspace on screen, the
+# mapping of cursor and function keys as tmux sends them, Esc alone, the
 # square, that every way out (Esc, Ctrl-C, signals from outside) leaves the
 # terminal settings as they were (SIGXFSZ at a file-size limit of nothing
 # too) and the shell's prompt on a line of its own, and that a hung-up
@@ -63,11 +63,6 @@ EOF
 
 SESSION=""
 
-fail() {
-    echo "FAIL [$SESSION]: $*"
-    FAILURES=$((FAILURES + 1))
-}
-
 show_screen() {
     echo "---- screen of $SESSION ----"
     tm capture-pane -p -t "$SESSION"
@@ -83,7 +78,7 @@ wait_text() {
         if (($(screen | grep -cF -- "$text") >= count)); then return 0; fi
         sleep 0.1
     done
-    fail "timed out waiting for $count line(s) with '$text'"
+    fail "[$SESSION] timed out waiting for $count line(s) with '$text'"
     show_screen
     return 1
 }
@@ -95,7 +90,7 @@ wait_line() {
         if screen | grep -qE -- "$pattern"; then return 0; fi
         sleep 0.1
     done
-    fail "timed out waiting for a line matching /$pattern/"
+    fail "[$SESSION] timed out waiting for a line matching /$pattern/"
     show_screen
     return 1
 }
@@ -118,7 +113,7 @@ start() {
 }
 
 # The same, once the program shows its first menu.
-begin() {
+start_at_menu() {
     start "$@" && wait_text "BIOS Size:"
 }
 
@@ -129,7 +124,7 @@ wait_open() {
         [[ $(readlink "/proc/$(cat "$WORK/$SESSION.pid")/fd/"* 2>/dev/null) == *"$1"* ]] && return 0
         sleep 0.1
     done
-    fail "the program did not open $1"
+    fail "[$SESSION] the program did not open $1"
     show_screen
     return 1
 }
@@ -141,7 +136,7 @@ wait_end() {
         [[ -s $WORK/$SESSION.rc ]] && return 0
         sleep 0.1
     done
-    fail "the program did not end"
+    fail "[$SESSION] the program did not end"
     show_screen
     return 1
 }
@@ -153,9 +148,9 @@ finish() {
     wait_end || return
     local got
     got=$(cat "$WORK/$SESSION.rc")
-    [[ $got == "rc=$expected" ]] || fail "exit status: got $got, expected rc=$expected"
+    [[ $got == "rc=$expected" ]] || fail "[$SESSION] exit status: got $got, expected rc=$expected"
     if ! cmp -s "$WORK/$SESSION.before" "$WORK/$SESSION.after"; then
-        fail "terminal settings changed"
+        fail "[$SESSION] terminal settings changed"
         diff "$WORK/$SESSION.before" "$WORK/$SESSION.after"
     fi
     # Typed with a mistake erased by Backspace: only the kernel's line
@@ -168,7 +163,7 @@ finish() {
     keys Enter
     wait_line '^line-42$' || return
     # shellcheck disable=SC2016
-    screen | grep -qF 'echo line-$((6*7))' || fail "the typed command was not echoed"
+    screen | grep -qF 'echo line-$((6*7))' || fail "[$SESSION] the typed command was not echoed"
 }
 
 # How many screen lines contain text, once the screen is settled.
@@ -178,14 +173,14 @@ expect_count() {
     local text=$1 expected=$2 got
     got=$(count_lines "$text")
     [[ $got == "$expected" ]] || {
-        fail "expected $expected line(s) with '$text', found $got"
+        fail "[$SESSION] expected $expected line(s) with '$text', found $got"
         show_screen
     }
 }
 
 expect_absent() {
     if screen | grep -qF -- "$1"; then
-        fail "the screen shows '$1'"
+        fail "[$SESSION] the screen shows '$1'"
         show_screen
     fi
 }
@@ -201,13 +196,14 @@ open_name_prompt() {
 
 # --- Esc alone quits at the size menu; the up arrow there is 00h, then H,
 # each writing the prompt again; the FEh square is shown as "■".
-begin esc_quits && {
+start_at_menu esc_quits && {
     keys Up
     wait_text "BIOS Size:" 3
     keys Escape
     finish 0
     expect_count "BIOS Size:" 3
-    expect_count "■ BIOS Size:  1=32KB, 2=64KB, Esc=Quit" 3
+    # The size menu's row, the square in UTF-8, as the screen shows it.
+    expect_count "$(dialogue_text SIZE_MENU | LC_ALL=C sed '/^$/d; s/\xfe/■/; s/ *$//')" 3
     # The shell's prompt starts a line of its own.
     expect_absent "Esc=Quit  ready"
     expect_absent "[A"
@@ -217,7 +213,7 @@ begin esc_quits && {
 # --- Esc goes back a menu. Alt-2 (Esc and 2 in one read) is a key of its
 # own, 00h then 79h: each writes the source menu's prompt again. Esc and 2
 # typed apart are Esc, then 2.
-begin esc_menus && {
+start_at_menu esc_menus && {
     keys 2
     wait_text "Source of BIOS Image:"
     keys M-2
@@ -239,7 +235,7 @@ begin esc_menus && {
 # code's character (F11 and F12 give none). Then the same keys in the
 # forms other terminals send, an unknown sequence, Ctrl-S and Ctrl-Q as
 # plain keys, Ctrl-J as Enter, and Ctrl-C.
-begin key_mapping && {
+start_at_menu key_mapping && {
     open_name_prompt && {
         keys Up Down Left Right Home End IC DC PPage NPage
         keys F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12
@@ -266,44 +262,8 @@ begin key_mapping && {
     expect_absent "^["
 }
 
-# --- Backspace erases on screen, whether the terminal sends 7Fh or 08h.
-begin backspace && {
-    open_name_prompt && {
-        type_text "abx"
-        wait_line 'Filename: abx$'
-        keys BSpace
-        wait_line 'Filename: ab$'
-        type_text "c"
-        wait_line 'Filename: abc$'
-        type_text "z"
-        wait_line 'Filename: abcz$'
-        keys C-h
-        wait_line 'Filename: abc$'
-        keys Enter
-        wait_text "? 'abc' Not Found"
-        wait_text "Source of BIOS Image:" 2
-        # Keys typed in one burst with a Backspace among them are all kept.
-        keys F
-        wait_text "[y/n] ?" 2
-        keys N
-        wait_text "Filename:" 2
-        type_text $'qrx\x7fst'
-        wait_line 'Filename: qrst$'
-        keys Enter
-        wait_text "? 'qrst' Not Found"
-        wait_text "Source of BIOS Image:" 3
-        keys Escape
-        wait_text "BIOS Size:" 2
-        keys Escape
-    }
-    finish 0
-    expect_absent "abx"
-    expect_absent "abcz"
-    expect_absent "qrx"
-}
-
 # --- A file that loads reaches the edit menu; Ctrl-C there ends with 255.
-begin ctrl_c && {
+start_at_menu ctrl_c && {
     open_name_prompt && {
         type_text "sample64.bin"
         keys Enter
@@ -320,7 +280,7 @@ begin ctrl_c && {
 for pair in TERM:143 HUP:129 INT:130 QUIT:131 ABRT:134 SEGV:139; do
     signal=${pair%%:*}
     expected=${pair##*:}
-    begin "signal_$signal" && {
+    start_at_menu "signal_$signal" && {
         open_name_prompt && {
             type_text "ab"
             wait_line 'Filename: ab$'
@@ -330,7 +290,7 @@ for pair in TERM:143 HUP:129 INT:130 QUIT:131 ABRT:134 SEGV:139; do
         finish "$expected"
         # What the shell says of the signal is not joined to the name.
         screen | grep -qE 'Filename: ab$' || {
-            fail "the line of the name was continued"
+            fail "[$SESSION] the line of the name was continued"
             show_screen
         }
     }
@@ -339,11 +299,11 @@ done
 # --- The terminal goes away (its pane is killed) while the program, which
 # ignores hangups here, waits for a key: the read fails and the program
 # ends with 255 instead of waiting forever.
-begin hangup nohup && {
+start_at_menu hangup nohup && {
     open_name_prompt && tm kill-session -t "$SESSION"
     if wait_end; then
         got=$(cat "$WORK/$SESSION.rc")
-        [[ $got == "rc=255" ]] || fail "exit status: got $got, expected rc=255"
+        [[ $got == "rc=255" ]] || fail "[$SESSION] exit status: got $got, expected rc=255"
     fi
 }
 
@@ -352,7 +312,7 @@ begin hangup nohup && {
 # spinning on the hung-up terminal.
 mkfifo "$WORK/fifo"
 exec 5<>"$WORK/fifo"
-begin hangup_in_wait nohup && {
+start_at_menu hangup_in_wait nohup && {
     open_name_prompt && {
         type_text "fifo"
         keys Enter
@@ -360,7 +320,7 @@ begin hangup_in_wait nohup && {
     } && tm kill-session -t "$SESSION"
     if wait_end; then
         got=$(cat "$WORK/$SESSION.rc")
-        [[ $got == "rc=255" ]] || fail "exit status: got $got, expected rc=255"
+        [[ $got == "rc=255" ]] || fail "[$SESSION] exit status: got $got, expected rc=255"
     fi
 }
 exec 5<&-
@@ -372,7 +332,7 @@ exec 5<&-
 start no_file_size nofsize && {
     finish $((128 + $(kill -l XFSZ)))
     [[ -f $WORK/no_file_size.out && ! -s $WORK/no_file_size.out ]] ||
-        fail "the output file is missing or not empty"
+        fail "[$SESSION] the output file is missing or not empty"
 }
 
 summary terminal

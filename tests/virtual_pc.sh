@@ -127,8 +127,8 @@ boot qboot "$WORK/qboot32.rom" 1 ext2 &
 wait
 rm -f "$WORK"/*.pid
 
-SIZE_MENU=$'\n\xfe BIOS Size:  1=32KB, 2=64KB, Esc=Quit  '
-SOURCE_MENU=$'\n\xfe Source of BIOS Image:  R)esident ROM, F)ile, Esc=Prev Menu  '
+SIZE_MENU=$(dialogue_text SIZE_MENU)
+SOURCE_MENU=$(dialogue_text SOURCE_MENU)
 START=$(printf '\e' | "$BIN"; echo x)
 START=${START%"${SIZE_MENU}x"}
 

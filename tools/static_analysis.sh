@@ -20,14 +20,14 @@ tidy() {
   [ -z "$out" ] || printf '%s\n' "$out"
 }
 
-inline_flags=(-- -std=c++20 "-I$PWD/src" "-I$PWD/tools")
+inline_flags=(-- -std=c++20 "-I$PWD/src" "-I$PWD/tools" "-I$PWD/tests/support")
 if (($#)); then
   in_database=()
   inline=("$@")
 else
   # Configured each run, so files added or removed since are in the list.
   cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDRIVETAB_TESTS=OFF >/dev/null
-  mapfile -t in_database < <(git ls-files 'src/*.cpp' 'tools/*.cpp' | grep -v '_test\.cpp$')
+  mapfile -t in_database < <(git ls-files 'src/*.cpp' 'tools/*.cpp' tests/support/scripted_console.cpp | grep -v '_test\.cpp$')
   # The fuzz targets are outside the build's compile database.
   inline=(fuzz/*.cpp)
 fi
@@ -35,7 +35,7 @@ all=("${in_database[@]}" "${inline[@]}")
 
 echo "cppcheck: ${#all[@]} files"
 cppcheck --quiet --enable=warning,performance,portability --std=c++20 --language=c++ \
-  --error-exitcode=1 --inline-suppr -I src -I tools "${all[@]}" 2>&1 || status=1
+  --error-exitcode=1 --inline-suppr -I src -I tools -I tests/support "${all[@]}" 2>&1 || status=1
 
 echo "clang-tidy: ${#all[@]} files"
 ((${#in_database[@]} == 0)) || tidy -p "$build" "${in_database[@]}"

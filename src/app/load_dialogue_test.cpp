@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "console/scripted_console.h"
+#include "scripted_console.h"
 #include "file_bytes.h"
 #include "hex_record.h"
-#include "image/test_image.h"
+#include "test_image.h"
 #include "prerequisites.h"
 #include "sample_image.h"
 #include "temp_dir.h"

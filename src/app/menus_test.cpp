@@ -7,17 +7,18 @@
 #include <unistd.h>
 #include <vector>
 
-#include "console/scripted_console.h"
-#include "image/test_image.h"
+#include "scripted_console.h"
+#include "test_image.h"
 #include "sample_image.h"
+#include "dialogue_texts.h"
 #include "file_bytes.h"
 #include "temp_dir.h"
 
 namespace {
 
-const std::string SIZE = "\n\xFE BIOS Size:  1=32KB, 2=64KB, Esc=Quit  ";
-const std::string SOURCE = "\n\xFE Source of BIOS Image:  R)esident ROM, F)ile, Esc=Prev Menu  ";
-const std::string EDIT = "\n\xFE Edit Hard Disk Table:  D)isplay, E)dit, S)ave, Esc=Prev Menu  ";
+const std::string& SIZE = SIZE_MENU;
+const std::string& SOURCE = SOURCE_MENU;
+const std::string& EDIT = EDIT_MENU;
 
 class Menus : public InTempDir<> {
 protected:

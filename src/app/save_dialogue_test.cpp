@@ -8,10 +8,10 @@
 #include <string>
 #include <sys/resource.h>
 
-#include "console/scripted_console.h"
+#include "scripted_console.h"
 #include "file_bytes.h"
 #include "image/checksum.h"
-#include "image/test_image.h"
+#include "test_image.h"
 #include "prerequisites.h"
 #include "temp_dir.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "console/scripted_console.h"
+#include "scripted_console.h"
 
 namespace {
 

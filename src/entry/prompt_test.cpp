@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "console/console.h"
-#include "console/scripted_console.h"
+#include "scripted_console.h"
 #include "prerequisites.h"
 #include "temp_dir.h"
 

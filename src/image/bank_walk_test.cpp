@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "image/test_image.h"
+#include "test_image.h"
 
 namespace {
 

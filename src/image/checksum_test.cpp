@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "image/test_image.h"
+#include "test_image.h"
 
 namespace {
 

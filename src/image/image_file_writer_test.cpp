@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "image/test_image.h"
+#include "test_image.h"
 #include "file_bytes.h"
 #include "hex_record.h"
 #include "temp_dir.h"

@@ -15,7 +15,7 @@
 #include "hex_record.h"
 #include "image/checksum.h"
 #include "image/image_file_writer.h"
-#include "image/test_image.h"
+#include "test_image.h"
 #include "sample_image.h"
 #include "temp_dir.h"
 

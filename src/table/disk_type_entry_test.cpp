@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "image/test_image.h"
+#include "test_image.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_console.h"
-#include "image/test_image.h"
+#include "scripted_console.h"
+#include "test_image.h"
 #include "table/disk_type_entry.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/scripted_console.h"
-#include "image/test_image.h"
+#include "scripted_console.h"
+#include "test_image.h"
 #include "table/disk_type_entry.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "console/scripted_console.h"
+#include "scripted_console.h"
 
 #include <csetjmp>
 
