@@ -138,6 +138,8 @@ wait_end() {
     done
     fail "[$SESSION] the program did not end"
     show_screen
+    # What the program is doing, if it still runs.
+    [[ -s $WORK/$SESSION.pid ]] && ps -o pid,stat,wchan:24,args -p "$(cat "$WORK/$SESSION.pid")"
     return 1
 }
 
