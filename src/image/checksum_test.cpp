@@ -51,7 +51,7 @@ TEST(Validate, BadSumIsShownInLowerCaseHex) {
     const struct {
         int extra;
         const char* shown;
-    } cases[] = {{10, "0xa"}, {7, "0x7"}, {0xA3, "0xa3"}};
+    } cases[] = {{10, "0xa"}, {7, "0x7"}, {0xA3, "0xa3"}, {1, "0x1"}, {0xFF, "0xff"}};
     for (const auto& c : cases) {
         TestImage t;
         t.at(0xFFFE) = 0xFC;
