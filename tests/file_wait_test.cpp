@@ -6,10 +6,12 @@
 // terminal ends the program by SIGPIPE with the terminal put back.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +156,41 @@ TEST_F(OnTerminal, AFifoIsLoadedFromAWriterThatComesLater) {
     type("\x1b\x1b\x1b");
     EXPECT_EQ(finish(), 0);
     EXPECT_EQ(shown().find("Too Short"), std::string::npos) << shown();
+    expect_terminal_restored();
+}
+
+// A FIFO whose reader goes away while the save waits for room: the wait
+// ends, the save says Write Error and the dialogue goes on.
+TEST_F(OnTerminal, AFifoReaderThatGoesAwayEndsTheWaitWithAWriteError) {
+    std::string fifo = dir_ + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    int room = fcntl(reader, F_GETPIPE_SZ);
+    ASSERT_GT(room, 0);
+    int writes = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(writes, 0);
+    ASSERT_GE(inotify_add_watch(writes, fifo.c_str(), IN_MODIFY), 0);
+    start();
+    ASSERT_TRUE(show_until(on_screen(SIZE_MENU))) << shown();
+    type("2FNsample64.bin\rSINfifo\r");
+    ASSERT_TRUE(show_until("Filename: fifo")) << shown();
+    // 184346 bytes of HEX: once the FIFO is full (its last page may stay
+    // part empty) the program waits for room.
+    int queued = 0;
+    while (queued <= room - PIPE_BUF) {
+        pollfd written = {writes, POLLIN, 0};
+        ASSERT_EQ(poll(&written, 1, 20000), 1) << "the FIFO did not fill: " << shown();
+        char events[4096];
+        ASSERT_GT(read(writes, events, sizeof events), 0);
+        ASSERT_EQ(ioctl(reader, FIONREAD, &queued), 0);
+    }
+    close(writes);
+    close(reader);
+    ASSERT_TRUE(show_until("? 'fifo' Write Error\r\n")) << shown();
+    ASSERT_TRUE(show_until(on_screen(EDIT_MENU))) << shown();
+    type("\x1b\x1b\x1b");
+    EXPECT_EQ(finish(), 0);
     expect_terminal_restored();
 }
 

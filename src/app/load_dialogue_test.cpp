@@ -53,7 +53,7 @@ TEST(ValidateImageMessages, BadSumIsShownInLowerCaseHex) {
         int first_bank;
         int extra;
         const char* shown;
-    } cases[] = {{0, 10, "0xa"}, {0, 7, "0x7"}, {2, 0xA3, "0xa3"}};
+    } cases[] = {{0, 10, "0xa"}, {0, 7, "0x7"}, {2, 0xA3, "0xa3"}, {0, 1, "0x1"}, {2, 0xFF, "0xff"}};
     for (const auto& c : cases) {
         TestImage t;
         t.at(0xFFFE) = 0xFC;

@@ -194,6 +194,10 @@ const DecodeCase CASES[] = {
     {"Intermediate", "\x1b[1 q", true, DECODE_DONE, 5, NONE},
     {"UnknownSs3", "\x1bOz", true, DECODE_DONE, 3, NONE},
     {"LargeNumber", "\x1b[99999999999~", true, DECODE_DONE, 14, NONE},
+    // 2^32 + 2 and 2^32 + 5: numbers that wrapped would be Insert and Ctrl;
+    // a modifier out of range is none.
+    {"NumberPastTwoToThe32", "\x1b[4294967298~", true, DECODE_DONE, 13, NONE},
+    {"ModifierPastTwoToThe32", "\x1b[1;4294967301A", true, DECODE_DONE, 15, ext(SCAN_UP)},
     {"UnknownThenKey", "\x1b[99~a", true, DECODE_DONE, 5, NONE},
     // Broken and unfinished sequences.
     {"ModifiedWaits", "\x1b[1;5", true, DECODE_NEED_MORE, 0, NONE},

@@ -36,7 +36,7 @@ TEST(CheckImage, WrongModelByteIsRejectedWhateverTheSum) {
 }
 
 TEST(CheckImage, BadSumComesWithTheSum) {
-    for (int extra : {10, 7, 0xA3, 0xFF}) {
+    for (int extra : {10, 7, 0xA3, 1, 0xFF}) {
         TestImage t;
         t.at(0xFFFE) = 0xFC;
         t.at(0xFFFF) = 0x04;

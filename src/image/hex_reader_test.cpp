@@ -164,6 +164,8 @@ const ParseCase CASES[] = {
     {"UnknownType", TWO_RECORDS + hex_record(6, 0, {}) + END, HEX_BAD_RECORD, 3},
     {"ExtendedAddressOfWrongLength", hex_record(4, 0, {0x0F}) + TWO_RECORDS, HEX_BAD_RECORD, 1},
     {"ShortFile", hex_record(0, 0x0000, run(0, 16)) + END, HEX_TOO_SHORT, 0},
+    {"LastByteMissing", records(0, PART - 1, 16) + END, HEX_TOO_SHORT, 0},
+    {"FirstByteMissing", records(1, PART - 1, 16) + END, HEX_TOO_SHORT, 0},
     {"Gap", hex_record(0, 0x0000, run(0, 16)) + hex_record(0, 0x0018, run(24, 8)) + END, HEX_TOO_SHORT, 0},
     // The block holding the highest data address is the part; data below it is skipped.
     {"ByteAboveThePartMovesTheBlock", TWO_RECORDS + hex_record(0, 0x0020, {0x55}) + END, HEX_TOO_SHORT, 0},
@@ -223,6 +225,9 @@ struct DetectCase {
 const DetectCase DETECT_CASES[] = {
     {"OwnDataRecord", ":1000000000000000000000000000000000000000F0\r\n", true},
     {"EndRecordLfOnly", ":00000001FF\n:", true},
+    // The longest record there is: 255 data bytes, 521 characters.
+    {"LongestRecord", hex_record(0, 0x0000, run(0, 255)), true},
+    {"LongestRecordAfterAByteOrderMark", "\xEF\xBB\xBF\r\n" + hex_record(0, 0x0000, run(1, 255)), true},
     {"LowerCaseAndBadChecksum", ":02000004000fab\r\n", true},
     {"NoLineEnd", ":00000001FF", false},
     {"CrOnly", ":00000001FF\r", true},

@@ -154,6 +154,22 @@ TEST_F(SafeFileTest, DanglingLinkCreatesItsTarget) {
     EXPECT_EQ(get(path("made.bin")), "new");
 }
 
+// Each link of a chain is followed from the folder that holds it, however
+// many there are, up to the file the last one names.
+TEST_F(SafeFileTest, ChainOfDanglingLinksCreatesTheLastTarget) {
+    ASSERT_EQ(mkdir(path("deep").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("deep/l1", path("link").c_str()), 0);
+    ASSERT_EQ(symlink("l2", path("deep/l1").c_str()), 0);
+    ASSERT_EQ(symlink("../l3", path("deep/l2").c_str()), 0);
+    ASSERT_EQ(symlink("l4", path("l3").c_str()), 0);
+    ASSERT_EQ(symlink("deep/made.bin", path("l4").c_str()), 0);
+    ASSERT_EQ(save(path("link"), "new"), 0);
+    EXPECT_EQ(get(path("deep/made.bin")), "new");
+    struct stat info {};
+    ASSERT_EQ(lstat(path("link").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
 TEST_F(SafeFileTest, FifoIsWrittenInPlace) {
     ASSERT_EQ(mkfifo(path("pipe").c_str(), 0644), 0);
     int reader = open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
