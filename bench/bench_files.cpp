@@ -14,9 +14,7 @@
 
 namespace {
 
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
-    return ::remove(path);
-}
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
 struct ScratchDir {
     std::string path;

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "app/menus.h"
-#include "scripted_console.h"
 #include "image/rom_image.h"
 #include "sample_image.h"
+#include "scripted_console.h"
 
 namespace {
 

@@ -84,13 +84,12 @@ TEST_P(CtrlCDuringWait, EndsTheProgramAsAtAPrompt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fifo, CtrlCDuringWait,
-    ::testing::Values(
-        WaitCase{"load_writer_sends_nothing", "2FNfifo\r", "Filename: fifo"},
-        // 184346 bytes of HEX do not fit in the FIFO's buffer.
-        WaitCase{"save_reader_takes_nothing", "2FNsample64.bin\rSINfifo\r",
-                 "Filename: fifo"},
-        // Opened before its writer exists, as cat would be.
-        WaitCase{"load_before_any_writer", "2FNfifo\r", "Filename: fifo", false}),
+    ::testing::Values(WaitCase{"load_writer_sends_nothing", "2FNfifo\r", "Filename: fifo"},
+                      // 184346 bytes of HEX do not fit in the FIFO's buffer.
+                      WaitCase{"save_reader_takes_nothing", "2FNsample64.bin\rSINfifo\r",
+                               "Filename: fifo"},
+                      // Opened before its writer exists, as cat would be.
+                      WaitCase{"load_before_any_writer", "2FNfifo\r", "Filename: fifo", false}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The image goes out through the program's own standard output, a pipe

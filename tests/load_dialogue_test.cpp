@@ -138,8 +138,7 @@ TEST_F(LoadDialogue, Latin1NamedFileLoads) {
 TEST_F(LoadDialogue, MissingFileNamedAsTyped) {
     ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
     const std::string names[] = {"~/no-such-file-drivetab.bin", "~nosuchuser-drivetab/x.bin",
-                                 "xroot/a~", "~" + std::string(256, 'u') + "/x",
-                                 "a\xEF\xB8.bin"};
+                                 "xroot/a~", "~" + std::string(256, 'u') + "/x", "a\xEF\xB8.bin"};
     Steps session = size_choice(64);
     for (const std::string& name : names)
         session = session + from_file("n") + whole_name(64, name) +

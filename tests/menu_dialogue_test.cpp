@@ -15,6 +15,7 @@ struct DialogueCase {
 
 const Steps CTRL_C = {"\x03", "^C\n"};
 
+// clang-format off
 const DialogueCase CASES[] = {
     {"EscQuits", {"\x1b", SIZE_MENU}, 0},
     {"EndOfInputEndsWith255", {"", SIZE_MENU}, 255},
@@ -68,6 +69,7 @@ const DialogueCase CASES[] = {
          AT_EDIT_MENU + QUIT_FROM_EDIT,
      0},
 };
+// clang-format on
 
 void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.name; }
 

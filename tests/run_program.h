@@ -20,8 +20,7 @@ struct RunResult {
 // reaches its end. A run that takes over 20 seconds is killed. With
 // unprivileged set, a test run as root runs the program as user and group
 // 65534 with no other groups (dir must be reachable for that user).
-RunResult run_drivetab(const std::string& keys, const std::string& dir,
-                       bool unprivileged = false);
+RunResult run_drivetab(const std::string& keys, const std::string& dir, bool unprivileged = false);
 
 // In a child after fork, with its standard streams in place: runs the
 // program in dir with SIGPIPE as a shell leaves it; ends with status 126

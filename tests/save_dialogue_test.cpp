@@ -38,8 +38,7 @@ Steps save(const std::string& keys, int kb, const std::string& name) {
     return save_questions(keys) + whole_name(kb, name) + AT_EDIT_MENU;
 }
 // A save as an even/odd pair, back at the edit menu.
-Steps save_split(const std::string& keys, int kb, const std::string& even,
-                 const std::string& odd) {
+Steps save_split(const std::string& keys, int kb, const std::string& even, const std::string& odd) {
     return save_questions(keys) + pair_names(kb, even, odd) + AT_EDIT_MENU;
 }
 
@@ -68,6 +67,7 @@ SaveCase row(const char* name, const Steps& steps, std::vector<FileCheck> files)
     return {name, session.keys, session.output, std::move(files)};
 }
 
+// clang-format off
 const SaveCase CASES[] = {
     row("Binary64Whole", load(64) + save("SBN", 64, "out.bin") + reload(64, "out.bin"),
         {{"out.bin", 65536, "sample64.bin"}}),
@@ -122,6 +122,7 @@ const SaveCase CASES[] = {
         load(64) + save_split("SBY", 64, "x.bin", "x.bin"),
         {{"x.bin", 32768, "sample64.odd"}}),
 };
+// clang-format on
 
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 
@@ -185,10 +186,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, SaveDialogue, ::testing::ValuesIn(CASES),
 struct EditCase {
     const char* name;
     int kb;
-    const char* source;      // whole image file loaded
-    uint8_t check_before;    // its byte at FFFFh
-    const char* segment;     // shown in the message
-    Steps save;              // the second save
+    const char* source;    // whole image file loaded
+    uint8_t check_before;  // its byte at FFFFh
+    const char* segment;   // shown in the message
+    Steps save;            // the second save
     Steps reload;
     const char* whole_file;  // the saved whole image, or the two halves below
     const char* even_file;
@@ -201,6 +202,7 @@ uint8_t sample_check_byte() {
     return image[0xFFFF];
 }
 
+// clang-format off
 const EditCase EDIT_CASES[] = {
     {"SixtyFourK", 64, "sample64.bin", sample_check_byte(), "F000", save("SBN", 64, "out.bin"),
      reload(64, "out.bin"), "out.bin", nullptr, nullptr},
@@ -210,6 +212,7 @@ const EditCase EDIT_CASES[] = {
     {"CheckByteZeroWraps", 64, "zero64.bin", 0x00, "F000", save("SBN", 64, "out.bin"),
      reload(64, "out.bin"), "out.bin", nullptr, nullptr},
 };
+// clang-format on
 
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 

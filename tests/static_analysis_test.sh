@@ -1,13 +1,15 @@
 #!/bin/bash
 # The static-analysis gate fails on a finding of either analyser and passes
 # a clean file: tools/static_analysis.sh run on small files, one with a
-# finding only clang-tidy makes, one with a finding only cppcheck makes.
+# finding only clang-tidy makes, one with a finding only cppcheck makes, one
+# that does not follow .clang-format.
 #
 # usage: static_analysis_test.sh <drivetab binary> <build dir>
 set -u
 . "$(dirname "$0")/lib.sh"
 require clang-tidy clang-tidy
 require cppcheck cppcheck
+require clang-format clang-format
 
 GATE=$(realpath "$(dirname "$0")/../tools/static_analysis.sh")
 make_work
@@ -34,6 +36,9 @@ CODE
 cat >"$WORK/clean.cpp" <<'CODE'
 int twice(int x) { return 2 * x; }
 CODE
+cat >"$WORK/unformatted.cpp" <<'CODE'
+int  thrice(int x) { return 3 * x; }
+CODE
 
 # gate <file> <expected status> <text the output must hold>
 gate() {
@@ -46,6 +51,7 @@ gate() {
 
 gate branch_clone.cpp 1 "[bugprone-branch-clone"
 gate uninit_member.cpp 1 "[uninitMemberVar]"
+gate unformatted.cpp 1 "[-Wclang-format-violations]"
 gate clean.cpp 0 "no findings"
 
 summary "static analysis gate"

@@ -148,6 +148,7 @@ struct TableCase {
     Steps steps;
 };
 
+// clang-format off
 const TableCase TABLE_CASES[] = {
     {"ListTypes1To16", "sample64.bin", display("1", TYPE1_ROW + SAMPLE_ROWS_2_16)},
     {"ListTypes17To32", "sample64.bin", display("2", SAMPLE_ROWS_17_23 + zero_rows(24, 32))},
@@ -193,6 +194,7 @@ const TableCase TABLE_CASES[] = {
     {"EnterAtClosingQuestionReturns", "sample64.bin",
      edit(1, TYPE1) + keep_all(TYPE1) + Steps{"\r", DASHES + MORE} + AT_EDIT_MENU},
 };
+// clang-format on
 
 void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 

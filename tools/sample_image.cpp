@@ -14,6 +14,7 @@ struct SampleDriveType {
 };
 
 // The standard AT drive types.
+// clang-format off
 const SampleDriveType SAMPLE_DRIVE_TYPES[] = {
     {1, 306, 4, 128, 11, 0, 305, 17},    {2, 615, 4, 300, 11, 0, 615, 17},
     {3, 615, 6, 300, 11, 0, 615, 17},    {4, 940, 8, 512, 11, 0, 940, 17},
@@ -27,6 +28,7 @@ const SampleDriveType SAMPLE_DRIVE_TYPES[] = {
     {20, 733, 5, 300, 11, 0, 732, 17},   {21, 733, 7, 300, 11, 0, 732, 17},
     {22, 733, 5, 300, 11, 0, 733, 17},   {23, 306, 4, 0, 11, 0, 336, 17},
 };
+// clang-format on
 
 void put16(uint8_t* p, int value) {
     p[0] = static_cast<uint8_t>(value & 0xFF);
@@ -57,7 +59,8 @@ std::string sample_part_bytes(const uint8_t* image, int first_bank, ImagePart pa
     // The banks of a flat image; gather_part only reads through them.
     auto* flat = const_cast<uint8_t*>(image);
     RomImage banks{};
-    for (int b = 0; b < BANK_COUNT; ++b) banks.bank[b] = flat + static_cast<ptrdiff_t>(b) * BANK_SIZE;
+    for (int b = 0; b < BANK_COUNT; ++b)
+        banks.bank[b] = flat + static_cast<ptrdiff_t>(b) * BANK_SIZE;
     int length = part_length(first_bank, part);
     std::string bytes(static_cast<size_t>(length), '\0');
     auto* into = reinterpret_cast<uint8_t*>(bytes.data());
@@ -66,7 +69,8 @@ std::string sample_part_bytes(const uint8_t* image, int first_bank, ImagePart pa
     return bytes;
 }
 
-int write_sample_file(const std::string& path, int first_bank, const uint8_t* image, ImagePart part) {
+int write_sample_file(const std::string& path, int first_bank, const uint8_t* image,
+                      ImagePart part) {
     std::string bytes = sample_part_bytes(image, first_bank, part);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return 1;

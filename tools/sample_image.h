@@ -19,7 +19,8 @@ void make_sample_image(int first_bank, uint8_t* image);
 std::string sample_part_bytes(const uint8_t* image, int first_bank, ImagePart part);
 
 // Writes those bytes into a file. 0 on success.
-int write_sample_file(const std::string& path, int first_bank, const uint8_t* image, ImagePart part);
+int write_sample_file(const std::string& path, int first_bank, const uint8_t* image,
+                      ImagePart part);
 
 // Writes sample64.bin and sample32.bin into dir, and each as an even/odd
 // pair (sample64.even, sample64.odd, ...). 0 on success.

@@ -8,13 +8,13 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "scripted_console.h"
 #include "file_bytes.h"
 #include "hex_record.h"
-#include "test_image.h"
 #include "prerequisites.h"
 #include "sample_image.h"
+#include "scripted_console.h"
 #include "temp_dir.h"
+#include "test_image.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ TEST(ValidateImageMessages, BadSumIsShownInLowerCaseHex) {
         int first_bank;
         int extra;
         const char* shown;
-    } cases[] = {{0, 10, "0xa"}, {0, 7, "0x7"}, {2, 0xA3, "0xa3"}, {0, 1, "0x1"}, {2, 0xFF, "0xff"}};
+    } cases[] = {
+        {0, 10, "0xa"}, {0, 7, "0x7"}, {2, 0xA3, "0xa3"}, {0, 1, "0x1"}, {2, 0xFF, "0xff"}};
     for (const auto& c : cases) {
         TestImage t;
         t.at(0xFFFE) = 0xFC;

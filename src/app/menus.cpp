@@ -25,8 +25,8 @@ void edit_menu(int first_bank, RomImage& image) {
 
 void source_menu(int first_bank, RomImage& image, const char* memory_device) {
     for (;;) {
-        int key = prompt_key(
-            "\n\xFE Source of BIOS Image:  R)esident ROM, F)ile, Esc=Prev Menu  ", "RF\x1B");
+        int key = prompt_key("\n\xFE Source of BIOS Image:  R)esident ROM, F)ile, Esc=Prev Menu  ",
+                             "RF\x1B");
         if (key == KEY_ESC) return;
         int result = key == 'F' ? load_from_file(first_bank, image)
                                 : load_from_rom(first_bank, image, memory_device);

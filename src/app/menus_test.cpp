@@ -7,12 +7,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "scripted_console.h"
-#include "test_image.h"
-#include "sample_image.h"
 #include "dialogue_texts.h"
 #include "file_bytes.h"
+#include "sample_image.h"
+#include "scripted_console.h"
 #include "temp_dir.h"
+#include "test_image.h"
 
 namespace {
 

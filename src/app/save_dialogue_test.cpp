@@ -8,12 +8,12 @@
 #include <string>
 #include <sys/resource.h>
 
-#include "scripted_console.h"
 #include "file_bytes.h"
 #include "image/checksum.h"
-#include "test_image.h"
 #include "prerequisites.h"
+#include "scripted_console.h"
 #include "temp_dir.h"
+#include "test_image.h"
 
 namespace {
 

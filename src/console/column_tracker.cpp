@@ -77,8 +77,8 @@ void put_high_byte(ColumnTracker* t, unsigned char c) {
 // the cursor put back on it. Absolute column moves also end a pending wrap,
 // which a BS would not do alike on every terminal.
 size_t blank_at(char* out, bool up, int column) {
-    int n = std::snprintf(out, COLUMN_ERASE_MAX, "%s\x1B[%dG \x1B[%dG", up ? "\x1B[A" : "",
-                          column, column);
+    int n = std::snprintf(out, COLUMN_ERASE_MAX, "%s\x1B[%dG \x1B[%dG", up ? "\x1B[A" : "", column,
+                          column);
     return n > 0 ? static_cast<size_t>(n) : 0;
 }
 
@@ -130,8 +130,7 @@ void column_tracker_advance(ColumnTracker* tracker, const char* text, size_t len
                 if (!t.wrap_pending) t.column = next;
                 break;
             }
-            default:
-                break;  // the bell and other controls take no column
+            default: break;  // the bell and other controls take no column
         }
     }
 }

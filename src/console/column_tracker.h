@@ -36,8 +36,8 @@ void column_tracker_advance(ColumnTracker* tracker, const char* text, size_t len
 
 // The bytes that blank the column written last and leave the cursor on it:
 // BS, blank, BS inside a row; at the margin and across a wrap, cursor moves
-// to the cell itself (past a row's empty last column after an early wrap). Writes them to out (at least
-// COLUMN_ERASE_MAX bytes) and returns their count; the tracker then stands
-// on the blanked cell. 0 when there is nothing to go back over.
+// to the cell itself (past a row's empty last column after an early wrap). Writes them to out (at
+// least COLUMN_ERASE_MAX bytes) and returns their count; the tracker then stands on the blanked
+// cell. 0 when there is nothing to go back over.
 constexpr size_t COLUMN_ERASE_MAX = 32;
 size_t column_tracker_erase(ColumnTracker* tracker, char* out);

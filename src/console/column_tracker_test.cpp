@@ -34,6 +34,7 @@ const std::string THREE_ROWS(21, 'x');
 // A wide character after 9 columns wraps whole, leaving the last one empty.
 const std::string EARLY_WRAP = "012345678\xE4\xB8\xAD";
 
+// clang-format off
 const TrackCase TRACK_CASES[] = {
     {"Printable", 10, "abc", 4, false, 0, {}},
     {"LastColumnLeavesWrapPending", 10, "0123456789", 10, true, 0, {}},
@@ -88,6 +89,7 @@ const TrackCase TRACK_CASES[] = {
      EARLY_WRAP + erases(3) + "89a" + erases(2), 10, false, 0,
      {BLANK_BACK, BLANK_BACK, UP_BLANK_AT_9, BLANK_BACK, UP_BLANK_AT_10}},
 };
+// clang-format on
 
 TEST(ColumnTracker, FollowsTextAndErases) {
     for (const TrackCase& c : TRACK_CASES) {

@@ -26,8 +26,8 @@ TEST_P(ConsolePrintf, MessageEndsInItsLineFeed) {
     const std::string words = "\n\a? () Not Readable\n";
     std::string reason(c.length - words.size(), 'n');
     std::string output;
-    scripted_console_call("", [&] { console_printf("\n\a? (%s) Not Readable\n", reason.c_str()); },
-                          &output);
+    scripted_console_call(
+        "", [&] { console_printf("\n\a? (%s) Not Readable\n", reason.c_str()); }, &output);
     std::string whole = "\n\a? (" + reason + ") Not Readable\n";
     ASSERT_EQ(output.size(), c.shown);
     EXPECT_EQ(output.substr(0, c.shown - 1), whole.substr(0, c.shown - 1));

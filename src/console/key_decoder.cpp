@@ -104,7 +104,8 @@ int parameters(const unsigned char* p, size_t length, int* first, int* second) {
 }
 
 // bytes[seq.at..final_at] is a complete ESC [ sequence.
-int finish_csi(const unsigned char* bytes, const Sequence& seq, size_t final_at, KeyDecode* result) {
+int finish_csi(const unsigned char* bytes, const Sequence& seq, size_t final_at,
+               KeyDecode* result) {
     size_t consumed = final_at + 1;
     unsigned char final = bytes[final_at];
     int n = -1, m = -1;
@@ -114,8 +115,8 @@ int finish_csi(const unsigned char* bytes, const Sequence& seq, size_t final_at,
     const KeyRow* row = nullptr;
     switch (final) {
         case '~':
-        case '$':  // rxvt: with Shift
-        case '^':  // rxvt: with Ctrl
+        case '$':    // rxvt: with Shift
+        case '^':    // rxvt: with Ctrl
         case '@': {  // rxvt: with Ctrl and Shift
             if (n <= 0) return done(result, consumed);
             bool shifted = false;
@@ -142,7 +143,8 @@ int finish_csi(const unsigned char* bytes, const Sequence& seq, size_t final_at,
 
 // bytes[seq.at..final_at] is a complete ESC O sequence; any digits are
 // modifiers. A keypad key gives what is printed on it, with Alt too.
-int finish_ss3(const unsigned char* bytes, const Sequence& seq, size_t final_at, KeyDecode* result) {
+int finish_ss3(const unsigned char* bytes, const Sequence& seq, size_t final_at,
+               KeyDecode* result) {
     size_t consumed = final_at + 1;
     unsigned char final = bytes[final_at];
     int n = -1, m = -1;
@@ -197,7 +199,8 @@ int decode_sequence(const unsigned char* bytes, size_t length, const Sequence& s
         if (is_parameter(c) && !intermediates && (csi || is_digit(c) || c == ';')) continue;
         // rxvt ends its Shift forms with '$', a byte that elsewhere comes
         // before the final one.
-        if (c == '$' && csi && !intermediates && i > start) return finish_csi(bytes, seq, i, result);
+        if (c == '$' && csi && !intermediates && i > start)
+            return finish_csi(bytes, seq, i, result);
         if (is_intermediate(c) && csi) {
             intermediates = true;
             continue;
@@ -232,7 +235,8 @@ int key_decode(const unsigned char* bytes, size_t length, size_t together, bool 
         if (c == 0x7F) return one_key(result, 1, 0x08);
         if (c == '\n') return one_key(result, 1, '\r');
         // A terminal in newline mode sends CR LF for Enter.
-        if (c == '\r') return one_key(result, together >= 2 && length >= 2 && bytes[1] == '\n' ? 2 : 1, '\r');
+        if (c == '\r')
+            return one_key(result, together >= 2 && length >= 2 && bytes[1] == '\n' ? 2 : 1, '\r');
         // A NUL (Ctrl-Space) would pose as the 00h of an extended key.
         if (c == 0x00) return done(result, 1);
         return one_key(result, 1, c);
@@ -245,13 +249,15 @@ int key_decode(const unsigned char* bytes, size_t length, size_t together, bool 
         // before anything else, or with nothing after it in the read, the
         // Esc is itself.
         if (together >= 3 && length >= 3 && is_introducer(bytes[2]))
-            return decode_sequence(bytes, length, Sequence{1, MOD_ALT, true}, more_may_follow, result);
+            return decode_sequence(bytes, length, Sequence{1, MOD_ALT, true}, more_may_follow,
+                                   result);
         return one_key(result, 1, ESC);
     }
     if (is_introducer(next))
         return decode_sequence(bytes, length, Sequence{0, 0, alt}, more_may_follow, result);
     if (!alt) return one_key(result, 1, ESC);
     // Alt+Enter from a terminal in newline mode.
-    if (next == '\r' && together >= 3 && length >= 3 && bytes[2] == '\n') return alt_key(result, 3, next);
+    if (next == '\r' && together >= 3 && length >= 3 && bytes[2] == '\n')
+        return alt_key(result, 3, next);
     return alt_key(result, 2, next);
 }

@@ -11,11 +11,11 @@ namespace {
 
 struct DecodeCase {
     const char* name;
-    std::string bytes;    // each byte a read of its own, unless together says
-    bool more;            // whether more bytes may still arrive
+    std::string bytes;  // each byte a read of its own, unless together says
+    bool more;          // whether more bytes may still arrive
     int status;
     size_t consumed;
-    std::string keys;     // the key codes produced
+    std::string keys;  // the key codes produced
 };
 
 void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
@@ -39,6 +39,7 @@ std::string keys_of(const KeyDecode& d) {
     return s;
 }
 
+// clang-format off
 const DecodeCase CASES[] = {
     // Plain bytes.
     {"Printable", "a", true, DECODE_DONE, 1, "a"},
@@ -209,6 +210,7 @@ const DecodeCase CASES[] = {
     {"LongestStillWaitingDecides", "\x1b[" + std::string(KEY_SEQUENCE_MAX - 2, '1'), true,
      DECODE_DONE, KEY_SEQUENCE_MAX, NONE},
 };
+// clang-format on
 
 class Decode : public testing::TestWithParam<DecodeCase> {};
 
@@ -266,6 +268,7 @@ struct TogetherCase {
 
 void PrintTo(const TogetherCase& c, std::ostream* os) { *os << c.name; }
 
+// clang-format off
 const TogetherCase TOGETHER_CASES[] = {
     {"AltQ", "\x1bq", 2, true, DECODE_DONE, 2, ext(0x10)},
     {"AltShiftQ", "\x1bQ", 2, true, DECODE_DONE, 2, ext(0x10)},
@@ -323,6 +326,7 @@ const TogetherCase TOGETHER_CASES[] = {
     {"CrThenLfApartIsTwo", "\r\n", 1, true, DECODE_DONE, 1, "\r"},
     {"CrCrIsTwo", "\r\r", 2, true, DECODE_DONE, 1, "\r"},
 };
+// clang-format on
 
 class Together : public testing::TestWithParam<TogetherCase> {};
 
@@ -398,7 +402,8 @@ TEST(KeyDecode, AltKeysOfEachEmulator) {
         for (const char* sent : {row.xterm, row.urxvt, row.putty}) {
             std::string bytes = sent;
             KeyDecode d{};
-            EXPECT_EQ(decode(bytes, true, &d, bytes.size()), DECODE_DONE) << row.key << " " << sent + 1;
+            EXPECT_EQ(decode(bytes, true, &d, bytes.size()), DECODE_DONE)
+                << row.key << " " << sent + 1;
             EXPECT_EQ(d.consumed, bytes.size()) << row.key << " " << sent + 1;
             EXPECT_EQ(keys_of(d), ext(row.alt)) << row.key << " " << sent + 1;
             d = KeyDecode{};

@@ -1,5 +1,6 @@
 #include "console/key_table.h"
 
+// clang-format off
 const KeyRow KEY_ROWS[] = {
     // name       finals tilde     shift rxvt linux plain shift ctrl  alt
     {"Up",        "A",   {0, 0},   0,    'a', 0,    0x48, 0,    0x8D, 0x98},
@@ -27,13 +28,16 @@ const KeyRow KEY_ROWS[] = {
     {"F12",       "",    {24, 0},  0,    0,   0,    0x86, 0x88, 0x8A, 0x8C},
     {"Shift+Tab", "Z",   {0, 0},   0,    0,   0,    0x0F, 0,    0,    0},
 };
+// clang-format on
 const size_t KEY_ROW_COUNT = sizeof KEY_ROWS / sizeof KEY_ROWS[0];
 
+// clang-format off
 const KeypadRow KEYPAD_ROWS[] = {
     {'M', '\r'}, {'X', '='}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'},
     {'o', '/'},  {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'},
     {'v', '6'},  {'w', '7'}, {'x', '8'}, {'y', '9'},
 };
+// clang-format on
 const size_t KEYPAD_ROW_COUNT = sizeof KEYPAD_ROWS / sizeof KEYPAD_ROWS[0];
 
 namespace {
@@ -48,17 +52,21 @@ const LetterRow LETTER_ROWS[] = {{"qwertyuiop", 0x10}, {"asdfghjkl", 0x1E}, {"zx
 }  // namespace
 
 unsigned char alt_scan_code(unsigned char byte) {
-    unsigned char c = byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+    unsigned char c =
+        byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
     for (const LetterRow& row : LETTER_ROWS)
         for (int i = 0; row.letters[i] != '\0'; ++i)
-            if (static_cast<unsigned char>(row.letters[i]) == c) return static_cast<unsigned char>(row.first + i);
+            if (static_cast<unsigned char>(row.letters[i]) == c)
+                return static_cast<unsigned char>(row.first + i);
     if (c >= '1' && c <= '9') return static_cast<unsigned char>(0x78 + (c - '1'));
     switch (c) {
         case '0': return 0x81;
         case '-': return 0x82;
         case '=': return 0x83;
-        case 0x08: case 0x7F: return 0x0E;  // Backspace
-        case '\r': case '\n': return 0x1C;  // Enter
+        case 0x08:
+        case 0x7F: return 0x0E;  // Backspace
+        case '\r':
+        case '\n': return 0x1C;  // Enter
         default: return NO_CODE;
     }
 }

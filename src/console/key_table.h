@@ -9,12 +9,12 @@
 constexpr unsigned char NO_CODE = 0x00;
 
 struct KeyRow {
-    const char* name;           // as the README names the key
-    const char* finals;         // final bytes of ESC [ x and ESC O x ("" none)
-    unsigned char tilde[2];     // numbers n of ESC [ n ~ (0 none)
-    unsigned char shift_tilde;  // a number that means the key with Shift
-    char rxvt_final;            // ESC [ x with Shift, ESC O x with Ctrl (0 none)
-    char linux_final;           // ESC [ [ x (0 none)
+    const char* name;                       // as the README names the key
+    const char* finals;                     // final bytes of ESC [ x and ESC O x ("" none)
+    unsigned char tilde[2];                 // numbers n of ESC [ n ~ (0 none)
+    unsigned char shift_tilde;              // a number that means the key with Shift
+    char rxvt_final;                        // ESC [ x with Shift, ESC O x with Ctrl (0 none)
+    char linux_final;                       // ESC [ [ x (0 none)
     unsigned char plain, shift, ctrl, alt;  // scan codes; NO_CODE where the PC has none
 };
 

@@ -20,7 +20,8 @@ std::string hex_or_dash(unsigned char code) {
 TEST(KeyTable, ReadmeShowsIt) {
     std::string readme = read_file(DRIVETAB_README);
     ASSERT_FALSE(readme.empty()) << DRIVETAB_README;
-    std::string table = "| Key | 00h, then | with Shift | with Ctrl | with Alt |\n|---|---|---|---|---|\n";
+    std::string table =
+        "| Key | 00h, then | with Shift | with Ctrl | with Alt |\n|---|---|---|---|---|\n";
     for (size_t i = 0; i < KEY_ROW_COUNT; ++i) {
         const KeyRow& r = KEY_ROWS[i];
         table += "| " + std::string(r.name) + " | " + hex_or_dash(r.plain) + " | " +
@@ -32,9 +33,7 @@ TEST(KeyTable, ReadmeShowsIt) {
 
 // The manual page's table of extended keys, in fixed columns between .EX
 // and .EE, is the same table.
-std::string manual_dash(unsigned char code) {
-    return code == NO_CODE ? "\\-" : hex_or_dash(code);
-}
+std::string manual_dash(unsigned char code) { return code == NO_CODE ? "\\-" : hex_or_dash(code); }
 
 // source padded to width columns on the page, where it takes shown_width.
 std::string manual_cell(const std::string& source, size_t shown_width, size_t width) {
@@ -60,8 +59,7 @@ TEST(KeyTable, ManualPageShowsIt) {
         table += row + "\n";
     }
     table += ".EE\n";
-    EXPECT_NE(page.find(table), std::string::npos) << "the manual page should hold:\n"
-                                                   << table;
+    EXPECT_NE(page.find(table), std::string::npos) << "the manual page should hold:\n" << table;
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ void pipe_exit(int status) { std::exit(status); }
 // No width is known through a pipe, so erasing is BS, blank, BS. Keys
 // through a pipe are no keyboard to watch during a wait; Ctrl-C on a
 // terminal still reaches the program as SIGINT then.
-const ConsoleOps PIPE_OPS = {pipe_read_key, stdout_write, stdout_erase_back, pipe_exit, nullptr,
-                             nullptr,       stdout_write_name};
+const ConsoleOps PIPE_OPS = {pipe_read_key, stdout_write, stdout_erase_back, pipe_exit,
+                             nullptr,       nullptr,      stdout_write_name};
 
 }  // namespace
 

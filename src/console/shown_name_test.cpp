@@ -17,14 +17,15 @@ void keep(const char* text, size_t length) {
 struct ShownCase {
     const char* name;
     std::string bytes;
-    std::string shown;       // what a terminal is sent
-    int columns;             // what that takes
-    size_t last_start;       // where Backspace's character begins
-    int last_columns;        // and what it erases
+    std::string shown;  // what a terminal is sent
+    int columns;        // what that takes
+    size_t last_start;  // where Backspace's character begins
+    int last_columns;   // and what it erases
 };
 
 const std::string ACUTE = "\xCC\x81";  // U+0301, drawn over the character before
 
+// clang-format off
 const ShownCase SHOWN_CASES[] = {
     {"Ascii", "bios.bin", "bios.bin", 8, 7, 1},
     {"Utf8", "b\xC3\xAFos-\xE6\xBC\xA2.bin", "b\xC3\xAFos-\xE6\xBC\xA2.bin", 11, 12, 1},
@@ -45,6 +46,7 @@ const ShownCase SHOWN_CASES[] = {
     {"MarkFirst", ACUTE + "a", "?a", 2, 2, 1},
     {"Empty", "", "", 0, 0, 0},
 };
+// clang-format on
 
 class ShownName : public ::testing::TestWithParam<ShownCase> {};
 
@@ -64,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShownName, ::testing::ValuesIn(SHOWN_CASES),
 
 // Shown from a byte on, in pieces only where stand-ins break the name.
 TEST(ShownName, FromAByteOnInFewPieces) {
-    const std::string name = "ab\x1B" "cd\xC3\xA9";
+    const std::string name =
+        "ab\x1B"
+        "cd\xC3\xA9";
     g_shown.clear();
     g_pieces = 0;
     name_show(name.data(), name.size(), 1, keep);

@@ -11,11 +11,12 @@ const uint8_t* bytes_of(const std::string& s) { return reinterpret_cast<const ui
 struct DecodeCase {
     const char* name;
     std::string bytes;
-    int length;      // what utf8_decode returns
-    uint32_t code;   // when length > 0
+    int length;     // what utf8_decode returns
+    uint32_t code;  // when length > 0
     int width;
 };
 
+// clang-format off
 const DecodeCase DECODE_CASES[] = {
     {"Ascii", "a", 1, 'a', 1},
     {"Tilde", "~x", 1, '~', 1},
@@ -59,6 +60,7 @@ const DecodeCase DECODE_CASES[] = {
     {"OverlongSeenAtSecondByte", "\xE0\x9F", 0, 0, 0},
     {"Nothing", "", UTF8_INCOMPLETE, 0, 0},
 };
+// clang-format on
 
 class Utf8Decode : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -80,8 +82,14 @@ TEST(Utf8Text, WholePrefixDropsOnlyACharacterCutShort) {
         std::string text;
         size_t kept;
     } cases[] = {
-        {"b\xC3\xAFos", 5}, {"b\xC3", 1}, {"\xE6\xBC\xA2\xE6\xBC", 3},
-        {"a\xFF" "b", 3},   {"", 0},      {"\xF0\x9F\x98", 0},
+        {"b\xC3\xAFos", 5},
+        {"b\xC3", 1},
+        {"\xE6\xBC\xA2\xE6\xBC", 3},
+        {"a\xFF"
+         "b",
+         3},
+        {"", 0},
+        {"\xF0\x9F\x98", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(utf8_whole_prefix(bytes_of(c.text), c.text.size()), c.kept) << c.text;

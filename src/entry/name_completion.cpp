@@ -38,15 +38,14 @@ int find_matches(const char* typed, size_t length, const ListedName* listing, in
     for (int i = 0; i < count; ++i) {
         const char* name = listing[i].name;
         if (name[0] == '\0' || (name[0] == '.' && !hidden_too)) continue;
-        if (std::strncmp(name, part, part_length) == 0)
-            matches[found++] = listing[i];
+        if (std::strncmp(name, part, part_length) == 0) matches[found++] = listing[i];
     }
     std::qsort(matches, static_cast<size_t>(found), sizeof matches[0], by_name);
     return found;
 }
 
-size_t completion_addition(const char* typed, size_t length, const ListedName* matches,
-                           int count, char* added) {
+size_t completion_addition(const char* typed, size_t length, const ListedName* matches, int count,
+                           char* added) {
     if (count == 0) return 0;
     size_t part_length = length - completion_part_start(typed, length);
     // Sorted, the first and last names differ soonest of any pair.

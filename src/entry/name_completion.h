@@ -29,8 +29,8 @@ constexpr size_t COMPLETION_ADDED_ROOM = NAME_BYTES_MAX + 2;
 // What Tab adds to typed, into added (COMPLETION_ADDED_ROOM bytes): as far
 // as the matches agree, never ending inside a UTF-8 character, then a '/'
 // after a lone folder. Its length, 0 when nothing is added.
-size_t completion_addition(const char* typed, size_t length, const ListedName* matches,
-                           int count, char* added);
+size_t completion_addition(const char* typed, size_t length, const ListedName* matches, int count,
+                           char* added);
 
 // Writes the matches as rows for a terminal width columns wide, each
 // ending in "\n": in order down the columns, each column two blanks wider

@@ -12,10 +12,19 @@ namespace {
 using Names = std::vector<std::string>;
 
 const std::vector<ListedName> FOLDER = {
-    {".", true},           {"..", true},          {".profile", false},  {"sample64.bin", false},
-    {"sample64.even", false}, {"sample32.bin", false}, {"roms", true},    {"readme", false},
-    {"my bios.bin", false},   {"b\xC3\xAFos.bin", false}, {"b\xC3\x8Fos.bin", false},
-    {"notes", true},       {"notes.txt", false},
+    {".", true},
+    {"..", true},
+    {".profile", false},
+    {"sample64.bin", false},
+    {"sample64.even", false},
+    {"sample32.bin", false},
+    {"roms", true},
+    {"readme", false},
+    {"my bios.bin", false},
+    {"b\xC3\xAFos.bin", false},
+    {"b\xC3\x8Fos.bin", false},
+    {"notes", true},
+    {"notes.txt", false},
 };
 
 struct Case {
@@ -25,6 +34,7 @@ struct Case {
     Names matches;
 };
 
+// clang-format off
 const Case COMPLETION_CASES[] = {
     {"UniqueFile", "rea", "readme", {"readme"}},
     {"UniqueFolderGetsSlash", "ro", "roms/", {"roms/"}},
@@ -44,6 +54,7 @@ const Case COMPLETION_CASES[] = {
      {"b\xC3\x8Fos.bin", "b\xC3\xAFos.bin", "my bios.bin", "notes/", "notes.txt", "readme",
       "roms/", "sample32.bin", "sample64.bin", "sample64.even"}},
 };
+// clang-format on
 
 class Completion : public ::testing::TestWithParam<Case> {};
 
@@ -69,7 +80,8 @@ TEST_P(Completion, CompletedNameAndMatches) {
     int in_place = find_matches(c.typed.data(), c.typed.size(), listing.data(),
                                 static_cast<int>(listing.size()), listing.data());
     Names got_in_place;
-    for (int i = 0; i < in_place; ++i) got_in_place.push_back(shown(&listing[static_cast<size_t>(i)]));
+    for (int i = 0; i < in_place; ++i)
+        got_in_place.push_back(shown(&listing[static_cast<size_t>(i)]));
     EXPECT_EQ(got_in_place, c.matches);
 }
 
@@ -91,6 +103,7 @@ struct LayoutCase {
 
 const Names FIVE = {"aa.bin", "bb.bin", "cc.bin", "dd.bin", "ee"};
 
+// clang-format off
 const LayoutCase LAYOUT_CASES[] = {
     {"OneRowPaddedLikeBash", {"a.bin", "b.bin", "c.bin"}, 80, {"a.bin  b.bin  c.bin  "}},
     {"DownTheColumns", FIVE, 20, {"aa.bin  dd.bin", "bb.bin  ee", "cc.bin  "}},
@@ -106,6 +119,7 @@ const LayoutCase LAYOUT_CASES[] = {
     {"ByteThatIsNoCharacter", {"b\xEFos", "x"}, 80, {"b?os  x     "}},
     {"Nothing", {}, 80, {}},
 };
+// clang-format on
 
 class Columns : public ::testing::TestWithParam<LayoutCase> {};
 

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "console/console.h"
-#include "scripted_console.h"
 #include "prerequisites.h"
+#include "scripted_console.h"
 #include "temp_dir.h"
 
 namespace {
@@ -23,8 +23,8 @@ struct Outcome {
 
 Outcome run_number(const std::string& keys, int16_t default_value) {
     Outcome o{};
-    o.status =
-        scripted_console_call(keys, [&] { o.result = read_number(default_value); }, &o.output);
+    o.status = scripted_console_call(
+        keys, [&] { o.result = read_number(default_value); }, &o.output);
     return o;
 }
 
@@ -46,8 +46,8 @@ Outcome run_line(const std::string& keys, int width = 0, const char* prompt = ""
 
 Outcome run_prompt(const std::string& keys, const char* allowed) {
     Outcome o{};
-    o.status =
-        scripted_console_call(keys, [&] { o.result = prompt_key("\n?", allowed); }, &o.output);
+    o.status = scripted_console_call(
+        keys, [&] { o.result = prompt_key("\n?", allowed); }, &o.output);
     return o;
 }
 
@@ -150,7 +150,9 @@ TEST(ReadLine, ExtendedKeysAddTheirScanCode) {
 }
 
 TEST(ReadLine, ControlCodesOtherThanTheRulesAreIgnored) {
-    Outcome o = run_line("a\t\x01\x7f" "b\r");
+    Outcome o = run_line(
+        "a\t\x01\x7f"
+        "b\r");
     EXPECT_EQ(o.line, "ab");
 }
 
@@ -180,7 +182,8 @@ TEST(ReadLine, BeyondLimitRingsIsNotStoredAndTheNameStaysRefused) {
     for (const Case& c : cases) {
         std::string output;
         int result = 0;
-        int status = scripted_console_call(c.keys, [&] { result = read_line(buffer); }, &output);
+        int status = scripted_console_call(
+            c.keys, [&] { result = read_line(buffer); }, &output);
         EXPECT_EQ(status, -1);
         EXPECT_EQ(result, LINE_TOO_LONG);
         EXPECT_EQ(std::string(buffer), c.kept);
@@ -200,18 +203,20 @@ TEST(ReadLine, BeyondLimitRingsIsNotStoredAndTheNameStaysRefused) {
 // of a character cut short. C1 controls and an extended key's scan code add
 // nothing.
 TEST(ReadLine, CharactersOfUtf8) {
-    const std::string i_umlaut = "\xC3\xAF";      // ï, one column
-    const std::string middle = "\xE4\xB8\xAD";    // 中, two columns
+    const std::string i_umlaut = "\xC3\xAF";       // ï, one column
+    const std::string middle = "\xE4\xB8\xAD";     // 中, two columns
     const std::string smile = "\xF0\x9F\x98\x80";  // four bytes, two columns
-    const std::string acute = "\xCC\x81";         // U+0301, drawn over the one before
+    const std::string acute = "\xCC\x81";          // U+0301, drawn over the one before
     struct Case {
         const char* name;
         std::string keys;
         std::string line;
         std::string output;
     } cases[] = {
-        {"TwoBytes", "b" + i_umlaut + "os.bin\r", "b" + i_umlaut + "os.bin", "b" + i_umlaut + "os.bin"},
-        {"BackspaceTakesTheWholeCharacter", "b" + i_umlaut + "\bx\r", "bx", "b" + i_umlaut + "\b \bx"},
+        {"TwoBytes", "b" + i_umlaut + "os.bin\r", "b" + i_umlaut + "os.bin",
+         "b" + i_umlaut + "os.bin"},
+        {"BackspaceTakesTheWholeCharacter", "b" + i_umlaut + "\bx\r", "bx",
+         "b" + i_umlaut + "\b \bx"},
         {"WideTakesTwoColumns", "a" + middle + "\bb\r", "ab", "a" + middle + "\b \b\b \bb"},
         {"FourBytes", smile + "\b" + smile + "\r", smile, smile + "\b \b\b \b" + smile},
         {"YWithDiaeresisAndInvertedQuestionMark", "\xC3\xBF\xC2\xBF\r", "\xC3\xBF\xC2\xBF",
@@ -221,21 +226,64 @@ TEST(ReadLine, CharactersOfUtf8) {
          "a" + middle + acute + acute + "\b \b\b \b"},
         {"Latin1Name", "b\xEFos.bin\r", "b\xEFos.bin", "b\xEFos.bin"},
         {"ByteTakenBack", "b\xEF\bx\r", "bx", "b\xEF\b \bx"},
-        {"StrayContinuationByte", "a\x85" "b\r", "a\x85" "b", "a\x85" "b"},
-        {"RawC1Byte", "a\x9B" "b\r", "a\x9B" "b", "a\x9B" "b"},
+        {"StrayContinuationByte",
+         "a\x85"
+         "b\r",
+         "a\x85"
+         "b",
+         "a\x85"
+         "b"},
+        {"RawC1Byte",
+         "a\x9B"
+         "b\r",
+         "a\x9B"
+         "b",
+         "a\x9B"
+         "b"},
         // F11 is 00h 85h: its scan code is a key, no byte of the name.
-        {"ScanCodeOfF11", std::string("a\0\x85" "b\r", 5), "ab", "ab"},
-        {"ScanCodeOfF11AfterALeadByte", std::string("a\xC3\0\x85" "b\r", 6), "a\xC3" "b",
-         "a\xC3" "b"},
+        {"ScanCodeOfF11",
+         std::string("a\0\x85"
+                     "b\r",
+                     5),
+         "ab", "ab"},
+        {"ScanCodeOfF11AfterALeadByte",
+         std::string("a\xC3\0\x85"
+                     "b\r",
+                     6),
+         "a\xC3"
+         "b",
+         "a\xC3"
+         "b"},
         {"ByteAfterAPrintableScanCode", std::string("\0K\x85\r", 4), "K\x85", "K\x85"},
-        {"CutShortByAnotherKey", "a\xE4\xB8" "b\r", "a\xE4\xB8" "b", "a\xE4\xB8" "b"},
+        {"CutShortByAnotherKey",
+         "a\xE4\xB8"
+         "b\r",
+         "a\xE4\xB8"
+         "b",
+         "a\xE4\xB8"
+         "b"},
         {"CutShortByAnotherCharacter", "\xE4" + i_umlaut + "\r", "\xE4" + i_umlaut,
          "\xE4" + i_umlaut},
         {"CutShortByBackspace", "a\xE4\xB8\b\r", "a\xE4", "a\xE4\xB8\b \b"},
         {"CutShortByEnter", "a\xE4\xB8\r", "a\xE4\xB8", "a\xE4\xB8"},
-        {"Overlong", "\xC0\xAF" "a\r", "\xC0\xAF" "a", "\xC0\xAF" "a"},
-        {"Surrogate", "\xED\xA0\x80" "a\r", "\xED\xA0\x80" "a", "\xED\xA0\x80" "a"},
-        {"C1Control", "\xC2\x9B" "a\r", "a", "a"},
+        {"Overlong",
+         "\xC0\xAF"
+         "a\r",
+         "\xC0\xAF"
+         "a",
+         "\xC0\xAF"
+         "a"},
+        {"Surrogate",
+         "\xED\xA0\x80"
+         "a\r",
+         "\xED\xA0\x80"
+         "a",
+         "\xED\xA0\x80"
+         "a"},
+        {"C1Control",
+         "\xC2\x9B"
+         "a\r",
+         "a", "a"},
         {"NoBreakSpace", "\xC2\xA0\r", "\xC2\xA0", "\xC2\xA0"},
         {"NoBreakSpaceErasesOneColumn", "a\xC2\xA0\b\r", "a", "a\xC2\xA0\b \b"},
         // U+0378, unknown to the table: one column, as its stand-in takes.
@@ -298,8 +346,10 @@ TEST(ReadLine, OnATerminalNamesAreShownSafely) {
         {"RawC1Byte", "a\x9B[31m\r", "a\x9B[31m", "a?[31m"},
         // Bytes kept on their own that the next byte makes a character of
         // (E2h 82h, then ACh: the euro sign) are shown again as it.
-        {"BytesThatBecomeACharacter", "\xE2\x82" "A\b\xAC\r", "\xE2\x82\xAC",
-         "??A\b \b\b \b\b \b\xE2\x82\xAC"},
+        {"BytesThatBecomeACharacter",
+         "\xE2\x82"
+         "A\b\xAC\r",
+         "\xE2\x82\xAC", "??A\b \b\b \b\b \b\xE2\x82\xAC"},
         {"MarkWithNothingToBeDrawnOver", "\xCC\x81\b\r", "", "?\b \b"},
     };
     for (const Case& c : cases) {
@@ -389,11 +439,15 @@ TEST_F(ReadLineTab, CompletesFromTheFolder) {
 TEST_F(ReadLineTab, SecondTabListsTheMatchesAndWritesThePromptAgain) {
     // The first Tab completes as far as the matches agree, the second lists
     // them, and so does a third.
-    Outcome o = run_line(dir_ + "sam\t\t\t" "6\r", 80, "\n    Enter Name: ");
+    Outcome o = run_line(dir_ +
+                             "sam\t\t\t"
+                             "6\r",
+                         80, "\n    Enter Name: ");
     EXPECT_EQ(o.line, dir_ + "sample6");
-    std::string listed = "\nsample32.bin   sample64.bin   sample64.even  \n";  // padded as bash pads
-    EXPECT_EQ(o.output, "\n    Enter Name: " + dir_ + "sample" + listed + "    Enter Name: " + dir_ +
-                            "sample" + listed + "    Enter Name: " + dir_ + "sample6");
+    std::string listed =
+        "\nsample32.bin   sample64.bin   sample64.even  \n";  // padded as bash pads
+    EXPECT_EQ(o.output, "\n    Enter Name: " + dir_ + "sample" + listed + "    Enter Name: " +
+                            dir_ + "sample" + listed + "    Enter Name: " + dir_ + "sample6");
     // Another key between the Tabs: the bell again, no list.
     o = run_line(dir_ + "sample\tx\b\t\r", 80);
     EXPECT_EQ(o.output, dir_ + "sample\ax\b \b\a");
@@ -410,8 +464,8 @@ TEST_F(ReadLineTab, ManyMatchesAskBeforeTheList) {
     struct Case {
         std::string answer;
         bool listed;
-    } cases[] = {{"y", true}, {"Y", true}, {" ", true}, {"n", false}, {"N", false},
-                 {"\x1b", false}, {"\b", false}};
+    } cases[] = {{"y", true},  {"Y", true},     {" ", true},  {"n", false},
+                 {"N", false}, {"\x1b", false}, {"\b", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE("answer " + c.answer);
         Outcome o = run_line(name + "\t\tx" + c.answer + "\r", 80, prompt.c_str());
@@ -499,12 +553,9 @@ TEST(PromptRoutines, CtrlCAndEndOfInputEndWith255) {
     auto line = [](const std::string& keys) { return run_line(keys); };
     auto prompt = [](const std::string& keys) { return run_prompt(keys, "YN"); };
     const EndCase cases[] = {
-        {"read_number", number, "12\x03", "12^C\n"},
-        {"read_number", number, "12", "12"},
-        {"read_line", line, "ab\x03", "ab^C\n"},
-        {"read_line", line, "ab", "ab"},
-        {"prompt_key", prompt, "\x03", "\n?^C\n"},
-        {"prompt_key", prompt, "", "\n?"},
+        {"read_number", number, "12\x03", "12^C\n"}, {"read_number", number, "12", "12"},
+        {"read_line", line, "ab\x03", "ab^C\n"},     {"read_line", line, "ab", "ab"},
+        {"prompt_key", prompt, "\x03", "\n?^C\n"},   {"prompt_key", prompt, "", "\n?"},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(std::string(c.routine) + " after '" + c.keys + "'");

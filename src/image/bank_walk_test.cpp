@@ -30,8 +30,8 @@ struct Stretch {
 std::vector<Stretch> stretches(int first_bank, ImagePart part, std::mt19937& random) {
     int total = part_length(first_bank, part);
     int per_bank = part == PART_WHOLE ? BANK_SIZE : BANK_SIZE / 2;
-    std::vector<Stretch> list = {{0, FILE_BLOCK_SIZE}, {0, total},         {per_bank - 5, 37},
-                                 {per_bank - 16, 32},  {total - 1, 1},     {3, 0},
+    std::vector<Stretch> list = {{0, FILE_BLOCK_SIZE}, {0, total},          {per_bank - 5, 37},
+                                 {per_bank - 16, 32},  {total - 1, 1},      {3, 0},
                                  {total - 100, 100},   {per_bank, per_bank}};
     for (int i = 0; i < 40; ++i) {
         int position = static_cast<int>(random() % static_cast<unsigned>(total));
@@ -103,9 +103,9 @@ TEST(BankWalk, ScatterStoresThePartsBytesAndNothingElse) {
 TEST(BankWalk, WholeStretchInOneBankIsNotCopied) {
     TestImage t;
     uint8_t scratch[2 * FILE_BLOCK_SIZE];
-    EXPECT_EQ(gather_part(t.image, FIRST_BANK_32K, PART_WHOLE, FILE_BLOCK_SIZE, FILE_BLOCK_SIZE,
-                          scratch),
-              t.image.bank[2] + FILE_BLOCK_SIZE);
+    EXPECT_EQ(
+        gather_part(t.image, FIRST_BANK_32K, PART_WHOLE, FILE_BLOCK_SIZE, FILE_BLOCK_SIZE, scratch),
+        t.image.bank[2] + FILE_BLOCK_SIZE);
     EXPECT_EQ(gather_part(t.image, FIRST_BANK_64K, PART_WHOLE, BANK_SIZE - FILE_BLOCK_SIZE,
                           2 * FILE_BLOCK_SIZE, scratch),
               scratch);

@@ -22,8 +22,7 @@ bool is_line_end(uint8_t c) { return c == '\r' || c == '\n'; }
 // low, type, data, checksum). Returns the byte count, or 0 when the line is
 // not ':' followed by hex digits whose count matches its length byte.
 size_t decode_record(const char* text, size_t length, uint8_t* bytes) {
-    if (length < 11 || length > HEX_MAX_LINE || text[0] != ':' || (length - 1) % 2 != 0)
-        return 0;
+    if (length < 11 || length > HEX_MAX_LINE || text[0] != ':' || (length - 1) % 2 != 0) return 0;
     size_t count = (length - 1) / 2;
     for (size_t i = 0; i < count; ++i) {
         int high = digit_value(text[1 + 2 * i]);
@@ -47,8 +46,8 @@ bool already_filled(const HexParser* p, size_t offset) {
 void place_data(HexParser* p, unsigned offset16, const uint8_t* data, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         // Within a segment the offset wraps at 64 KB; a linear address does not.
-        uint64_t address = p->linear ? p->base + offset16 + i
-                                     : p->base + ((offset16 + i) & 0xFFFFu);
+        uint64_t address =
+            p->linear ? p->base + offset16 + i : p->base + ((offset16 + i) & 0xFFFFu);
         uint64_t block = address / p->part_length;
         if (!p->have_block || block > p->block) {
             p->have_block = true;
@@ -85,26 +84,21 @@ bool take_record(HexParser* p) {
     unsigned offset16 = static_cast<unsigned>(bytes[1]) << 8 | bytes[2];
     const uint8_t* data = bytes + 4;
     switch (bytes[3]) {
-    case 0x00:
-        place_data(p, offset16, data, data_length);
-        return true;
-    case 0x01:
-        p->ended = true;
-        return true;
-    case 0x02:
-    case 0x04: {
-        if (data_length != 2) return false;
-        uint64_t value = static_cast<uint64_t>(data[0]) << 8 | data[1];
-        p->linear = bytes[3] == 0x04;
-        p->base = p->linear ? value << 16 : value << 4;
-        return true;
-    }
-    case 0x03:
-    case 0x05:
-        // Start addresses mean nothing to a ROM image.
-        return true;
-    default:
-        return false;
+        case 0x00: place_data(p, offset16, data, data_length); return true;
+        case 0x01: p->ended = true; return true;
+        case 0x02:
+        case 0x04: {
+            if (data_length != 2) return false;
+            uint64_t value = static_cast<uint64_t>(data[0]) << 8 | data[1];
+            p->linear = bytes[3] == 0x04;
+            p->base = p->linear ? value << 16 : value << 4;
+            return true;
+        }
+        case 0x03:
+        case 0x05:
+            // Start addresses mean nothing to a ROM image.
+            return true;
+        default: return false;
     }
 }
 

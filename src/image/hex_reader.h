@@ -23,22 +23,22 @@ bool hex_file_detected(const uint8_t* data, size_t length);
 enum HexStatus { HEX_DONE = 0, HEX_BAD_RECORD = 1, HEX_TOO_SHORT = 2 };
 
 struct HexParser {
-    uint8_t* part;            // part_length bytes, in file order
+    uint8_t* part;  // part_length bytes, in file order
     size_t part_length;
-    size_t filled_count;      // bytes of block given so far
+    size_t filled_count;  // bytes of block given so far
     uint8_t filled[HEX_MAX_PART / 8];
-    uint64_t base;            // from the last type 02 or 04 record
-    bool linear;              // base came from type 04: no 16-bit wrap
+    uint64_t base;  // from the last type 02 or 04 record
+    bool linear;    // base came from type 04: no 16-bit wrap
     bool have_block;
-    uint64_t block;           // address / part_length of the highest data byte so far
-    uint64_t repeat_line;     // first line giving a byte of block twice, or 0
-    bool record_seen;         // blank lines are allowed only before the first record
-    bool ended;               // type 01 seen
-    uint64_t line;            // number of the line being read, from 1
-    int mark_matched;         // bytes of the byte-order mark seen; 3 once past it
-    int carriage_returns;     // CRs ending the last line, its LF maybe still to come
-    bool in_line;             // a byte of the line being read was taken
-    bool closed;              // only blanks (after the end, padding) may follow on this line
+    uint64_t block;        // address / part_length of the highest data byte so far
+    uint64_t repeat_line;  // first line giving a byte of block twice, or 0
+    bool record_seen;      // blank lines are allowed only before the first record
+    bool ended;            // type 01 seen
+    uint64_t line;         // number of the line being read, from 1
+    int mark_matched;      // bytes of the byte-order mark seen; 3 once past it
+    int carriage_returns;  // CRs ending the last line, its LF maybe still to come
+    bool in_line;          // a byte of the line being read was taken
+    bool closed;           // only blanks (after the end, padding) may follow on this line
     size_t text_length;
     char text[HEX_MAX_LINE];
 };

@@ -23,12 +23,14 @@ constexpr size_t PART_64K = 0x10000;
 
 // Data records of size bytes (the last maybe shorter) for count bytes from
 // the 16-bit address from, each byte the low byte of its address.
-std::string records(unsigned from, size_t count, size_t size, const std::string& line_end = "\r\n") {
+std::string records(unsigned from, size_t count, size_t size,
+                    const std::string& line_end = "\r\n") {
     std::string text;
     for (size_t k = 0; k < count; k += size) {
         unsigned address = static_cast<unsigned>(from + k);
-        text += hex_record(0, address & 0xFFFFu, run(static_cast<uint8_t>(address), std::min(size, count - k)),
-                           HEX_UPPER, line_end);
+        text += hex_record(0, address & 0xFFFFu,
+                           run(static_cast<uint8_t>(address), std::min(size, count - k)), HEX_UPPER,
+                           line_end);
     }
     return text;
 }
@@ -37,7 +39,8 @@ std::string records(unsigned from, size_t count, size_t size, const std::string&
 // the checksum that makes its bytes sum to zero.
 std::string record_claiming(uint8_t length, unsigned address, const std::vector<uint8_t>& data) {
     std::string line = hex_record(0, address, data, HEX_UPPER, "");
-    std::vector<uint8_t> bytes = {length, static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address), 0};
+    std::vector<uint8_t> bytes = {length, static_cast<uint8_t>(address >> 8),
+                                  static_cast<uint8_t>(address), 0};
     bytes.insert(bytes.end(), data.begin(), data.end());
     unsigned sum = 0;
     for (uint8_t b : bytes) sum += b;
@@ -81,7 +84,8 @@ struct ParseCase {
     size_t part = PART;
 };
 
-const std::string TWO_RECORDS = hex_record(0, 0x0000, run(0, 16)) + hex_record(0, 0x0010, run(16, 16));
+const std::string TWO_RECORDS =
+    hex_record(0, 0x0000, run(0, 16)) + hex_record(0, 0x0010, run(16, 16));
 const std::string JUNK = hex_record(0, 0x0000, std::vector<uint8_t>(16, 0xAA)) +
                          hex_record(0, 0x0010, std::vector<uint8_t>(16, 0xBB));
 // The two records of TWO_RECORDS one block higher.
@@ -89,6 +93,7 @@ const std::string UPPER = hex_record(0, 0x0020, run(0, 16)) + hex_record(0, 0x00
 // The record at FFF8h of a segment: its last eight bytes wrap to 0000h.
 const std::string AT_FFF8 = hex_record(0, 0xFFF8, run(0xF8, 16));
 
+// clang-format off
 const ParseCase CASES[] = {
     {"FromZero", TWO_RECORDS + END, HEX_DONE, 0},
     {"EndRecordOptional", TWO_RECORDS, HEX_DONE, 0},
@@ -196,6 +201,7 @@ const ParseCase CASES[] = {
     {"BadEndRecordAfterTheEnd", TWO_RECORDS + END + "\x1A:00000001FE\r\n", HEX_BAD_RECORD, 4},
     {"StartRecordAfterTheEnd", TWO_RECORDS + END + ":00000003FD\r\n", HEX_BAD_RECORD, 4},
 };
+// clang-format on
 
 class HexParse : public ::testing::TestWithParam<ParseCase> {};
 
@@ -222,6 +228,7 @@ struct DetectCase {
     bool detected;
 };
 
+// clang-format off
 const DetectCase DETECT_CASES[] = {
     {"OwnDataRecord", ":1000000000000000000000000000000000000000F0\r\n", true},
     {"EndRecordLfOnly", ":00000001FF\n:", true},
@@ -245,6 +252,7 @@ const DetectCase DETECT_CASES[] = {
     {"LineEndOnly", "\r\n", false},
     {"Empty", "", false},
 };
+// clang-format on
 
 class HexDetect : public ::testing::TestWithParam<DetectCase> {};
 
@@ -264,10 +272,12 @@ TEST(HexLines, CountedPastTwoToThe32) {
     static HexParser parser;
     hex_begin(&parser, part, PART);
     const std::string start = TWO_RECORDS + END;
-    ASSERT_EQ(hex_feed(&parser, reinterpret_cast<const uint8_t*>(start.data()), start.size()), HEX_DONE);
+    ASSERT_EQ(hex_feed(&parser, reinterpret_cast<const uint8_t*>(start.data()), start.size()),
+              HEX_DONE);
     parser.line = 0xFFFFFFFFu;
     const std::string rest = "\n\nx\n";
-    EXPECT_EQ(hex_feed(&parser, reinterpret_cast<const uint8_t*>(rest.data()), rest.size()), HEX_BAD_RECORD);
+    EXPECT_EQ(hex_feed(&parser, reinterpret_cast<const uint8_t*>(rest.data()), rest.size()),
+              HEX_BAD_RECORD);
     EXPECT_EQ(parser.line, 0x100000001u);
 }
 

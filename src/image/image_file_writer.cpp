@@ -53,7 +53,8 @@ int write_contents(OutputBuffer& out, int first_bank, const RomImage& image, Out
     uint8_t scratch[FILE_BLOCK_SIZE];
     int length = part_length(first_bank, part);
     for (int position = 0; position < length; position += FILE_BLOCK_SIZE) {
-        const uint8_t* block = gather_part(image, first_bank, part, position, FILE_BLOCK_SIZE, scratch);
+        const uint8_t* block =
+            gather_part(image, first_bank, part, position, FILE_BLOCK_SIZE, scratch);
         if (write_block(out, format, block, static_cast<unsigned>(position)) != 0) return 1;
     }
     if (format == FORMAT_HEX) {

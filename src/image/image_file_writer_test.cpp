@@ -13,10 +13,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "test_image.h"
 #include "file_bytes.h"
 #include "hex_record.h"
 #include "temp_dir.h"
+#include "test_image.h"
 
 namespace {
 
@@ -175,8 +175,8 @@ TEST_F(ImageFileWriter, EveryFileMatchesAPlainEncoderOnARandomImage) {
     for (int first_bank : {FIRST_BANK_64K, FIRST_BANK_32K}) {
         for (ImagePart part : {PART_WHOLE, PART_EVEN, PART_ODD}) {
             for (OutputFormat format : {FORMAT_HEX, FORMAT_BINARY}) {
-                SCOPED_TRACE(testing::Message() << "first bank " << first_bank << ", part "
-                                                << part << ", format " << format);
+                SCOPED_TRACE(testing::Message() << "first bank " << first_bank << ", part " << part
+                                                << ", format " << format);
                 std::string got = write(first_bank, t, format, part, "r");
                 std::string want = reference_file(first_bank, t, format, part);
                 ASSERT_EQ(got.size(), want.size());

@@ -15,9 +15,9 @@
 #include "hex_record.h"
 #include "image/checksum.h"
 #include "image/image_file_writer.h"
-#include "test_image.h"
 #include "sample_image.h"
 #include "temp_dir.h"
+#include "test_image.h"
 
 namespace {
 
@@ -87,8 +87,8 @@ TEST_F(LoadImageFile, EveryWrittenFormLoadsBack) {
         OutputFormat format;
         bool split;
     };
-    const Form forms[] = {{FORMAT_BINARY, false}, {FORMAT_BINARY, true},
-                          {FORMAT_HEX, false},    {FORMAT_HEX, true}};
+    const Form forms[] = {
+        {FORMAT_BINARY, false}, {FORMAT_BINARY, true}, {FORMAT_HEX, false}, {FORMAT_HEX, true}};
     for (int first_bank : {FIRST_BANK_64K, FIRST_BANK_32K}) {
         TestImage source;
         for (int o = 0; o < 0x10000; ++o) source.at(o) = static_cast<uint8_t>(o * 13 + (o >> 8));
@@ -129,8 +129,8 @@ std::string hex_at_rom_address(const std::vector<uint8_t>& bytes, unsigned addre
     for (size_t k = 0; k < bytes.size(); k += 32) {
         std::vector<uint8_t> data(bytes.begin() + static_cast<long>(k),
                                   bytes.begin() + static_cast<long>(k + 32));
-        text += hex_record(0x00, static_cast<unsigned>((address + k) & 0xFFFF), data, HEX_LOWER,
-                           "\n");
+        text +=
+            hex_record(0x00, static_cast<unsigned>((address + k) & 0xFFFF), data, HEX_LOWER, "\n");
     }
     return text + hex_record(0x01, 0, {}, HEX_LOWER, "\n");
 }

@@ -7,5 +7,4 @@
 
 // Copies length bytes at physical address of device into buffer. 0 on
 // success; 1 on failure, with the system's error number in *error.
-int physmem_read(const char* device, uint64_t address, uint8_t* buffer, size_t length,
-                 int* error);
+int physmem_read(const char* device, uint64_t address, uint8_t* buffer, size_t length, int* error);

@@ -24,11 +24,11 @@ enum SafeKind {
 struct SafeFile {
     int fd;  // where the bytes go
     SafeKind kind;
-    int dir_fd;       // the folder of the file replaced or created, or -1
-    int target_fd;    // the existing file, open for writing, or -1
-    off_t old_size;   // its size before the save
+    int dir_fd;      // the folder of the file replaced or created, or -1
+    int target_fd;   // the existing file, open for writing, or -1
+    off_t old_size;  // its size before the save
     off_t written;
-    char* saved;         // written in place: the old bytes the new ones cover, or nullptr
+    char* saved;  // written in place: the old bytes the new ones cover, or nullptr
     size_t saved_length;
     char base[NAME_MAX + 1];  // the file's name in dir_fd
     char temp[64];            // the temporary file's name in dir_fd; "" when none

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
 #include <string>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -238,10 +238,12 @@ TEST_F(SafeFileTest, FilesAReplacementWouldChangeAreWrittenInPlace) {
         const char* what;
         void (*prepare)(const std::string& file, const std::string& dir);
     } cases[] = {
-        {"a second link", [](const std::string& file, const std::string& dir) {
+        {"a second link",
+         [](const std::string& file, const std::string& dir) {
              ASSERT_EQ(link(file.c_str(), (dir + "/other").c_str()), 0);
          }},
-        {"an attribute of its own", [](const std::string& file, const std::string&) {
+        {"an attribute of its own",
+         [](const std::string& file, const std::string&) {
              if (setxattr(file.c_str(), "user.origin", "lab", 3, 0) != 0)
                  SKIP_OR_FAIL_IN_CI("no user attributes on this file system");
          }},

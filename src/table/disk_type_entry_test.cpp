@@ -9,8 +9,8 @@
 namespace {
 
 // Type 1 of an AT, with marker bytes in the places the program never touches.
-const DiskTypeEntry TYPE_1 = {{0x32, 0x01, 0x04, 0xAA, 0xBB, 0x80, 0x00, 0x0B, 0x00, 0xCC,
-                                0xDD, 0xEE, 0x31, 0x01, 0x11, 0x99}};
+const DiskTypeEntry TYPE_1 = {{0x32, 0x01, 0x04, 0xAA, 0xBB, 0x80, 0x00, 0x0B, 0x00, 0xCC, 0xDD,
+                               0xEE, 0x31, 0x01, 0x11, 0x99}};
 
 TEST(DiskTypeEntry, TypesLieSixteenBytesApartFromE401) {
     EXPECT_EQ(disk_type_offset(1), 0xE401);
@@ -29,8 +29,8 @@ TEST(DiskTypeEntry, FieldsReadLittleEndian) {
 }
 
 TEST(DiskTypeEntry, FieldsReadSigned) {
-    const DiskTypeEntry e = {{0x40, 0x9C, 0xC8, 0, 0, 0xFF, 0xFF, 0xFF, 0xC0, 0, 0, 0, 0x00,
-                              0x80, 0x80, 0}};
+    const DiskTypeEntry e = {
+        {0x40, 0x9C, 0xC8, 0, 0, 0xFF, 0xFF, 0xFF, 0xC0, 0, 0, 0, 0x00, 0x80, 0x80, 0}};
     EXPECT_EQ(entry_field(e, FIELD_CYLINDERS), -25536);
     EXPECT_EQ(entry_field(e, FIELD_HEADS), -56);
     EXPECT_EQ(entry_field(e, FIELD_PRECOMP), -1);

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "scripted_console.h"
-#include "test_image.h"
 #include "table/disk_type_entry.h"
+#include "test_image.h"
 
 namespace {
 
 // Untouched bytes (3-4, 9-11, 15) hold markers; heads 9 with bit 3 set.
 const DiskTypeEntry SAMPLE_TYPE = {{0xE8, 0x03, 0x09, 0xA1, 0xA2, 0x2C, 0x01, 0x0B, 0x08, 0xB1,
-                                0xB2, 0xB3, 0xE8, 0x03, 0x11, 0xC1}};
+                                    0xB2, 0xB3, 0xE8, 0x03, 0x11, 0xC1}};
 constexpr int TYPE = 5;
 
 struct Edit {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "scripted_console.h"
-#include "test_image.h"
 #include "table/disk_type_entry.h"
+#include "test_image.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ TEST(Listing, EveryRangeLeavesTheImageAlone) {
     for (int o = 0; o < 0x10000; ++o) ASSERT_EQ(t.at(o), static_cast<uint8_t>(o * 7 + 3)) << o;
     // 16 + 16 + 15 + 16 rows, each starting with a tab after its line feed.
     size_t rows = 0;
-    for (size_t at = output.find("\n\t "); at != std::string::npos; at = output.find("\n\t ", at + 1))
+    for (size_t at = output.find("\n\t "); at != std::string::npos;
+         at = output.find("\n\t ", at + 1))
         ++rows;
     EXPECT_EQ(rows, 63u);
 }

@@ -35,7 +35,7 @@ int error_number(const char* name) {
     static const struct {
         const char* name;
         int value;
-    } known[] = {{"EOPNOTSUPP", EOPNOTSUPP}, {"EBADF", EBADF}, {"ENOSPC", ENOSPC}, {"EIO", EIO},
+    } known[] = {{"EOPNOTSUPP", EOPNOTSUPP}, {"EBADF", EBADF},   {"ENOSPC", ENOSPC}, {"EIO", EIO},
                  {"EINVAL", EINVAL},         {"EDQUOT", EDQUOT}, {"EFBIG", EFBIG}};
     for (const auto& k : known)
         if (std::strcmp(k.name, name) == 0) return k.value;

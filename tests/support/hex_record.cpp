@@ -5,8 +5,8 @@
 std::string hex_record(int type, unsigned address, const std::vector<uint8_t>& data,
                        HexDigitCase digits, const std::string& line_end) {
     std::vector<uint8_t> bytes = {static_cast<uint8_t>(data.size()),
-                                  static_cast<uint8_t>(address >> 8),
-                                  static_cast<uint8_t>(address), static_cast<uint8_t>(type)};
+                                  static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address),
+                                  static_cast<uint8_t>(type)};
     bytes.insert(bytes.end(), data.begin(), data.end());
     unsigned sum = 0;
     for (uint8_t b : bytes) sum += b;

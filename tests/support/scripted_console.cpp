@@ -52,8 +52,9 @@ void script_write_name(const char* name, size_t length, size_t from) {
         script_write(name + from, length - from);
 }
 
-const ConsoleOps SCRIPT_OPS = {script_read_key, script_write, script_erase_back, script_exit,
-                               nullptr,         script_terminal_width, script_write_name};
+const ConsoleOps SCRIPT_OPS = {script_read_key,  script_write, script_erase_back,
+                               script_exit,      nullptr,      script_terminal_width,
+                               script_write_name};
 
 }  // namespace
 

@@ -22,6 +22,5 @@ int scripted_console_call(const std::string& keys, Body&& body, std::string* out
                           int width = 0) {
     using Callable = std::remove_reference_t<Body>;
     return scripted_console_run(
-        keys, [](void* context) { (*static_cast<Callable*>(context))(); }, &body, output,
-        width);
+        keys, [](void* context) { (*static_cast<Callable*>(context))(); }, &body, output, width);
 }
