@@ -139,7 +139,12 @@ wait_end() {
     fail "[$SESSION] the program did not end"
     show_screen
     # What the program is doing, if it still runs.
-    [[ -s $WORK/$SESSION.pid ]] && ps -o pid,stat,wchan:24,args -p "$(cat "$WORK/$SESSION.pid")"
+    if [[ -s $WORK/$SESSION.pid ]]; then
+        local pid
+        pid=$(cat "$WORK/$SESSION.pid")
+        ps -o pid,stat,wchan:24,args -p "$pid"
+        echo "system call: $(cat "/proc/$pid/syscall" 2>&1)"
+    fi
     return 1
 }
 
