@@ -46,9 +46,12 @@ cp "$BUILD"/sample64.bin "$BUILD"/sample32.bin "$WORK"/
 # With "nohup" as second argument, hangups are ignored by it and the program;
 # with "nofsize", it runs with a file-size limit of nothing, its output going
 # to the file \$name.out.
+# A sanitized program's leak check stops the program with SIGSTOP at exit;
+# the SIGCONT a hang-up brings can cancel that stop, and the check then
+# waits for ever. So the hang-up cases run without it (no effect elsewhere).
 cat >"$WORK/run" <<EOF
 name=\$1
-[ "\${2:-}" = nohup ] && trap '' HUP
+[ "\${2:-}" = nohup ] && trap '' HUP && export ASAN_OPTIONS=detect_leaks=0
 ulimit -c 0
 stty -a > "\$name.before"
 if [ "\${2:-}" = nofsize ]; then
@@ -144,6 +147,7 @@ wait_end() {
         pid=$(cat "$WORK/$SESSION.pid")
         ps -o pid,stat,wchan:24,args -p "$pid"
         echo "system call: $(cat "/proc/$pid/syscall" 2>&1)"
+        kill -KILL "$pid" 2>/dev/null  # nothing of the test outlives it
     fi
     return 1
 }
