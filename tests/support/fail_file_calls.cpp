@@ -120,29 +120,23 @@ int swap_after_open(int fd, const char* name, int flags) {
 
 extern "C" {
 
-int open(const char* name, int flags, ...) {
-    static auto real_open = real<int (*)(const char*, int, ...)>("open");
-    mode_t mode = 0;
-    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
+// open and open64 alike: the real call, then the swap the test may ask for.
+// The mode is there only with O_CREAT or O_TMPFILE.
+#define OPEN_THROUGH(symbol)                                                   \
+    int symbol(const char* name, int flags, ...) {                             \
+        static auto real_open = real<int (*)(const char*, int, ...)>(#symbol); \
+        mode_t mode = 0;                                                       \
+        if ((flags & (O_CREAT | O_TMPFILE)) != 0) {                            \
+            va_list args;                                                      \
+            va_start(args, flags);                                             \
+            mode = static_cast<mode_t>(va_arg(args, int));                     \
+            va_end(args);                                                      \
+        }                                                                      \
+        return swap_after_open(real_open(name, flags, mode), name, flags);     \
     }
-    return swap_after_open(real_open(name, flags, mode), name, flags);
-}
-
-int open64(const char* name, int flags, ...) {
-    static auto real_open = real<int (*)(const char*, int, ...)>("open64");
-    mode_t mode = 0;
-    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
-    return swap_after_open(real_open(name, flags, mode), name, flags);
-}
+OPEN_THROUGH(open)
+OPEN_THROUGH(open64)
+#undef OPEN_THROUGH
 
 int posix_fallocate(int fd, off_t offset, off_t length) {
     static auto real_call = real<int (*)(int, off_t, off_t)>("posix_fallocate");
