@@ -12,9 +12,4 @@ int wait_on_own_output(int fd, short events) {
 
 }  // namespace
 
-int wait_on_file(int fd, short events) {
-    wait_for_file(fd, events);
-    return 0;
-}
-
-const OutputWaits CONSOLE_OUTPUT_WAITS = {wait_on_file, wait_on_own_output};
+const OutputWaits CONSOLE_OUTPUT_WAITS = {wait_for_file, wait_on_own_output};

@@ -4,11 +4,6 @@
 
 #include "image/file_wait.h"
 
-// Waits for a file; Ctrl-C ends the program with status 255 after "^C",
-// the end of input with 255 alone. Returns 0: it comes back only when fd
-// is ready.
-int wait_on_file(int fd, short events);
-
 // Loading waits on the file; saving also on the program's own standard
 // output when that is the file, where Ctrl-C ends the program without its
 // "^C", which would wait behind the stalled bytes.

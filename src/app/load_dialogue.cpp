@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstring>
 
-#include "app/file_waits.h"
 #include "app/part_prompt.h"
 #include "console/console.h"
 #include "entry/home_name.h"
@@ -35,7 +34,7 @@ int load_image_file(int first_bank, RomImage& image, ImagePart part, const char*
     char path[PATH_MAX];
     PartRead read = {READ_NOT_FOUND, 0};
     if (expand_home(name, path, sizeof path) == 0)
-        read = read_part_file(first_bank, image, part, path, wait_on_file);
+        read = read_part_file(first_bank, image, part, path, wait_for_file);
     switch (read.status) {
         case READ_OK: return 0;
         case READ_NOT_FOUND: report_not_found(name); break;

@@ -3,13 +3,10 @@
 
 #include <cerrno>
 #include <cstdarg>
-#include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
-#include <sys/types.h>
 
 namespace {
 
@@ -42,13 +39,6 @@ int console_read_event() {
     int key = g_ops->read_key();
     if (key < 0 && key != CONSOLE_RESIZED && key != CONSOLE_CONTINUED) console_exit(255);
     return key;
-}
-
-int console_read_key() {
-    for (;;) {
-        int key = console_read_event();
-        if (key >= 0) return key;
-    }
 }
 
 void console_write_bytes(const char* text, size_t length) {

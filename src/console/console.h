@@ -48,13 +48,11 @@ void console_open_standard();
 // A key code 0..255, or CONSOLE_RESIZED or CONSOLE_CONTINUED. End of input
 // ends the program with status 255.
 int console_read_event();
-// A key code 0..255, passing over the screen's events.
-int console_read_key();
 void console_write(const char* text);
 void console_write_bytes(const char* text, size_t length);
-// Longest text console_printf writes whole: a name as long as a path may be
-// and the words of its message. A longer one is cut to this, keeping the
-// line feed its format ends in.
+// Longest text console_printf writes whole, far more than the program's own
+// texts need (names, of any length, go through console_name_message). A
+// longer one is cut to this, keeping the line feed its format ends in.
 constexpr size_t CONSOLE_MESSAGE_MAX = PATH_MAX + 256;
 // A file name (or the part of it from byte from on), which on a terminal
 // can neither act on it nor show a byte that is no character.

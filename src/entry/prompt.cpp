@@ -315,8 +315,9 @@ int read_line(char* buffer) {
     }
 }
 
-void wait_for_file(int fd, short events) {
+int wait_for_file(int fd, short events) {
     int result = console_wait_ready(fd, events);
     if (result == 1) break_out();
     if (result < 0) console_exit(255);  // no key will come, as at a prompt
+    return 0;
 }

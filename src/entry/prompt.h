@@ -38,5 +38,7 @@ int16_t read_number(int16_t default_value);
 int read_line(char* buffer);
 
 // Waits until the file open as fd is ready for events (POLLIN, POLLOUT);
-// Ctrl-C typed meanwhile ends the program as at a prompt.
-void wait_for_file(int fd, short events);
+// Ctrl-C typed meanwhile ends the program as at a prompt ("^C", 255), the
+// end of input with 255 alone. Returns 0: it comes back only when fd is
+// ready (the form of a FileWait, which the file code takes).
+int wait_for_file(int fd, short events);
