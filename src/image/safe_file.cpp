@@ -16,6 +16,12 @@
 
 namespace {
 
+// The program's own standard output, which is neither opened nor closed.
+bool is_own_output(SafeKind kind) { return kind == SAFE_OWN_OUTPUT || kind == SAFE_OWN_STREAM; }
+
+// Not a regular file: writes wait for room.
+bool is_stream(SafeKind kind) { return kind == SAFE_STREAM || kind == SAFE_OWN_STREAM; }
+
 void close_fd(int* fd) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
@@ -188,7 +194,7 @@ int safe_file_open(SafeFile* file, const char* name) {
     }
 
     file->kind = kind_of_existing(info);
-    if (file->kind == SAFE_OWN_OUTPUT || file->kind == SAFE_OWN_STREAM) {
+    if (is_own_output(file->kind)) {
         file->fd = STDOUT_FILENO;
         return 0;
     }
@@ -250,8 +256,7 @@ int safe_file_write(SafeFile* file, const void* data, size_t length, const Outpu
         }
         ssize_t n = ::write(file->fd, next, chunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN &&
-            (file->kind == SAFE_STREAM || file->kind == SAFE_OWN_STREAM)) {
+        if (n < 0 && errno == EAGAIN && is_stream(file->kind)) {
             if (waits.file(file->fd, POLLOUT) != 0) return 1;
             continue;
         }
@@ -264,7 +269,7 @@ int safe_file_write(SafeFile* file, const void* data, size_t length, const Outpu
 }
 
 int safe_file_commit(SafeFile* file) {
-    if (file->kind == SAFE_OWN_OUTPUT || file->kind == SAFE_OWN_STREAM) {
+    if (is_own_output(file->kind)) {
         clear(file);
         return 0;
     }
@@ -299,7 +304,7 @@ int safe_file_commit(SafeFile* file) {
 }
 
 void safe_file_abort(SafeFile* file) {
-    if (file->kind == SAFE_OWN_OUTPUT || file->kind == SAFE_OWN_STREAM) {
+    if (is_own_output(file->kind)) {
         clear(file);
         return;
     }
