@@ -183,11 +183,82 @@ write:EIO:2 link kept same long
 fsync:EIO own kept same
 fsync:EIO link kept same
 fsync:EIO link kept same long
+fsync:EIO:2 link kept same long
 fsync:EINVAL own written new
 fsync:EINVAL link written same
 close:EIO:1 own kept same
+close:EIO:1 link kept same
+close:EIO:1 link kept same long
 rename:EIO own kept same
 CASES
+
+# A signal that would end the program, raised just before a call of the
+# save: the save is finished (its bytes all written) or undone, then the
+# program ends by that signal. Replaced (own) or written in place (link,
+# over an old file longer than the image, whose cut-off end must come
+# back too), binary (two writes) or HEX (five). "old": the old file byte
+# for byte; "new": the whole image. Nothing is left beside it.
+cp "$WORK/sample64.bin" "$WORK.new.bin"
+(cd "$WORK" && printf '%b' '2FNsample64.bin\rSINref.hex\r\e\e\e' | "$BIN" >/dev/null)
+mv "$WORK/ref.hex" "$WORK.new.hex"
+while read -r call n signal kind format want; do
+    case=signal/$call:$n/$signal/$kind/$format
+    reset_work
+    if [ "$kind" = link ]; then
+        cp "$WORK.long" "$WORK/rom.$format"
+        ln "$WORK/rom.$format" "$WORK/other.$format"
+    else
+        printf 'the old image, shorter than the new' >"$WORK/rom.$format"
+    fi
+    cp "$WORK/rom.$format" "$WORK.old.$format"
+    letter=B
+    [ "$format" = hex ] && letter=I
+    # (Quiet: the shell would say how the program ended.)
+    (ulimit -c 0 && faulty "2FNsample64.bin\rS${letter}Nrom.$format\r\e\e\e" \
+        RAISE_BEFORE_CALL="$call:$signal:$n") 2>/dev/null
+    status=$?
+    [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "$case: status $status, not ended by SIG$signal"
+    cmp -s "$WORK/rom.$format" "$WORK.$want.$format" || fail "$case: rom.$format is not the $want file"
+    if [ "$kind" = link ]; then
+        expect_listing "$case" sample64.bin sample32.bin "rom.$format" "other.$format"
+    else
+        expect_listing "$case" sample64.bin sample32.bin "rom.$format"
+    fi
+done <<'CASES'
+create 1 TERM own bin old
+posix_fallocate 1 HUP own bin old
+write 1 INT own bin old
+write 2 TERM own bin new
+write 1 HUP own hex old
+write 4 TERM own hex old
+write 5 QUIT own hex new
+ftruncate 1 TERM own bin new
+fsync 1 HUP own hex new
+close 1 INT own bin new
+rename 1 TERM own hex new
+rename 1 HUP own bin new
+posix_fallocate 1 TERM link bin old
+fdatasync 1 HUP link hex old
+write 1 TERM link bin old
+write 2 INT link bin new
+write 3 HUP link hex old
+write 5 TERM link hex new
+fsync 1 QUIT link bin new
+ftruncate 1 HUP link hex new
+fsync 2 TERM link bin new
+close 1 TERM link hex new
+CASES
+
+# A signal the shell made the program ignore (nohup's SIGHUP) is no
+# reason to give up a save.
+reset_work
+printf 'old' >"$WORK/rom.bin"
+(cd "$WORK" && printf '%b' '2FNsample64.bin\rSBNrom.bin\r\e\e\e' |
+    bash -c 'trap "" HUP; exec env LD_PRELOAD="$0" RAISE_BEFORE_CALL=write:HUP:1 "$1"' \
+        "$PRELOAD" "$BIN" >"$OUT")
+[ $? = 0 ] || fail "signal_ignored: the program did not go on"
+no_error signal_ignored
+cmp -s "$WORK/rom.bin" "$WORK/sample64.bin" || fail "signal_ignored: rom.bin is not the image"
 
 # A replacement: the data reach the disk before the name points at them,
 # and the folder's new entry after that.

@@ -30,6 +30,7 @@ void close_fd(int* fd) {
 // A fresh temporary file in dir_fd, with the permissions any new file of
 // the user gets (0666 less the umask).
 int create_temp(SafeFile* file) {
+    signal_hold_begin(&file->hold);
     for (unsigned attempt = 0; attempt < 1000; ++attempt) {
         (void)std::snprintf(file->temp, sizeof file->temp, ".drivetab-%ld-%u.tmp",
                             static_cast<long>(::getpid()), attempt);
@@ -43,6 +44,7 @@ int create_temp(SafeFile* file) {
         if (errno != EEXIST) break;
     }
     file->temp[0] = '\0';
+    signal_hold_end(&file->hold);
     return 1;
 }
 
@@ -80,6 +82,7 @@ void clear(SafeFile* file) {
     file->written = 0;
     file->saved = nullptr;
     file->saved_length = 0;
+    file->hold.held = false;
     file->base[0] = '\0';
     file->temp[0] = '\0';
 }
@@ -105,11 +108,11 @@ void forget_old_bytes(SafeFile* file) {
     file->saved_length = 0;
 }
 
-// A copy of the old bytes the new ones will cover, where the file can be
-// read and memory allows, so that a write failing halfway (an I/O error)
-// need not leave the file part new, part old.
-void keep_old_bytes(SafeFile* file, off_t length) {
-    size_t wanted = static_cast<size_t>(length);
+// A copy of the old file, where it can be read and memory allows, so that
+// a write failing halfway (an I/O error), or a failure after the file is
+// cut to its new length, need not leave it part new, part old.
+void keep_old_bytes(SafeFile* file) {
+    size_t wanted = static_cast<size_t>(file->old_size);
     if (wanted == 0) return;
     file->saved = static_cast<char*>(std::malloc(wanted));
     if (file->saved == nullptr) return;
@@ -130,13 +133,14 @@ void keep_old_bytes(SafeFile* file, off_t length) {
 // already). Nothing is written in place unless all of it is reserved; a
 // reservation that fails, even after growing the file, leaves the old size.
 int reserve_in_place(SafeFile* file, off_t size) {
+    signal_hold_begin(&file->hold);
     int result = reserve_space(file->fd, size);
     off_t overwritten = size < file->old_size ? size : file->old_size;
     if (result == 0 && !room_to_overwrite(file->fd, overwritten)) result = ENOSPC;
     // Writes the file system holds back (NFS) tell of a full disk here.
     if (result == 0 && ::fdatasync(file->fd) != 0 && errno != EINVAL) result = errno;
     if (result == 0) {
-        keep_old_bytes(file, overwritten);
+        keep_old_bytes(file);
         return 0;
     }
     restore_size(file);
@@ -167,6 +171,28 @@ void sync_folder(int dir_fd) {
     if (fd < 0) return;
     (void)::fsync(fd);
     ::close(fd);
+}
+
+// The last step in place. A close can still fail (NFS and FUSE report
+// write-back errors there), and then the new bytes may not be what the
+// file holds: the old ones are put back through a second descriptor, so
+// that a Write Error always means the old file.
+int close_in_place(SafeFile* file) {
+    int spare = ::fcntl(file->fd, F_DUPFD_CLOEXEC, 0);
+    if (spare < 0) {
+        safe_file_abort(file);
+        return 1;
+    }
+    int result = ::close(file->fd);
+    file->fd = spare;
+    if (result != 0) {
+        safe_file_abort(file);
+        return 1;
+    }
+    close_fd(&file->fd);
+    forget_old_bytes(file);
+    signal_hold_end(&file->hold);
+    return 0;
 }
 
 }  // namespace
@@ -247,6 +273,8 @@ int safe_file_reserve(SafeFile* file, size_t length) {
 int safe_file_write(SafeFile* file, const void* data, size_t length, const OutputWaits& waits) {
     const char* next = static_cast<const char*>(data);
     while (length > 0) {
+        // Told to end: the rest is not written, so the save can be undone.
+        if (signal_hold_pending(&file->hold)) return 1;
         size_t chunk = length;
         if (file->kind == SAFE_OWN_STREAM) {
             // Standard output stays blocking, as the dialogue has it; after
@@ -288,10 +316,9 @@ int safe_file_commit(SafeFile* file) {
         safe_file_abort(file);
         return 1;
     }
-    forget_old_bytes(file);
+    if (file->kind == SAFE_IN_PLACE) return close_in_place(file);
     int result = ::close(file->fd);
     file->fd = -1;
-    if (file->kind == SAFE_IN_PLACE) return result == 0 ? 0 : 1;
     if (result != 0 || ::renameat(file->dir_fd, file->temp, file->dir_fd, file->base) != 0) {
         safe_file_abort(file);
         return 1;
@@ -300,6 +327,8 @@ int safe_file_commit(SafeFile* file) {
     sync_folder(file->dir_fd);
     close_fd(&file->dir_fd);
     close_fd(&file->target_fd);
+    forget_old_bytes(file);
+    signal_hold_end(&file->hold);
     return 0;
 }
 
@@ -314,4 +343,5 @@ void safe_file_abort(SafeFile* file) {
     close_fd(&file->fd);
     close_fd(&file->dir_fd);
     close_fd(&file->target_fd);
+    signal_hold_end(&file->hold);
 }

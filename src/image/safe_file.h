@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include "image/file_wait.h"
+#include "image/signal_hold.h"
 
 enum SafeKind {
     SAFE_REPLACE,     // a new file under a temporary name, renamed over the old one
@@ -28,8 +29,9 @@ struct SafeFile {
     int target_fd;   // the existing file, open for writing, or -1
     off_t old_size;  // its size before the save
     off_t written;
-    char* saved;  // written in place: the old bytes the new ones cover, or nullptr
+    char* saved;  // written in place: the old file's bytes, or nullptr
     size_t saved_length;
+    SignalHold hold;          // from the first change on disk to the commit or the undoing
     char base[NAME_MAX + 1];  // the file's name in dir_fd
     char temp[64];            // the temporary file's name in dir_fd; "" when none
 };
@@ -47,13 +49,18 @@ int safe_file_open(SafeFile* file, const char* name);
 int safe_file_reserve(SafeFile* file, size_t length);
 
 // Writes all bytes, waiting for a slow reader through waits. 0 on success,
-// 1 on a write error or a wait given up.
+// 1 on a write error or a wait given up, or when a signal that would end
+// the program has come while a regular file is being written (abort then:
+// the save is undone before the signal acts).
 int safe_file_write(SafeFile* file, const void* data, size_t length, const OutputWaits& waits);
 
 // Makes the new contents the file's own. 0 on success; 1 when that fails,
-// and then the temporary file is gone and any earlier file is untouched.
+// and then the temporary file is gone and any earlier file is as it was
+// (written in place: its old bytes and size put back). A signal that would
+// end the program and came during the save acts once this returns.
 int safe_file_commit(SafeFile* file);
 
 // Gives up: closes and removes the temporary file, keeping any earlier one;
 // a file written in place gets back its old bytes and size where it can.
+// Then a held signal acts, as after a commit.
 void safe_file_abort(SafeFile* file);

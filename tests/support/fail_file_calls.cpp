@@ -11,7 +11,13 @@
 //       and "rename" as they happen.
 //   SWAP_ON_OPEN=path  right after the first open of an existing file for
 //       writing, moves it aside to NAME.moved and path to its name.
+//   RAISE_BEFORE_CALL=call:SIGNAL[:n]  raises SIGNAL (TERM, HUP, INT,
+//       QUIT) just before the nth call (default: the first) of create (a
+//       file created for writing), posix_fallocate, write, fsync,
+//       fdatasync, ftruncate, close or rename, counted as above, and then
+//       makes the call.
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +79,47 @@ bool fails(const char* call) {
     return f->which == 0 || f->seen == f->which;
 }
 
+struct Raise {
+    char call[32];
+    int signal_number;
+    int which;
+    int seen;
+};
+
+Raise* raising() {
+    static Raise r;
+    static bool read = false;
+    if (!read) {
+        read = true;
+        const char* text = std::getenv("RAISE_BEFORE_CALL");
+        if (text != nullptr) {
+            static const struct {
+                const char* name;
+                int value;
+            } known[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP}, {"INT", SIGINT}, {"QUIT", SIGQUIT}};
+            char copy[128];
+            (void)std::snprintf(copy, sizeof copy, "%s", text);
+            char* call = std::strtok(copy, ":");
+            char* name = std::strtok(nullptr, ":");
+            char* which = std::strtok(nullptr, ":");
+            for (const auto& k : known)
+                if (call != nullptr && name != nullptr && std::strcmp(k.name, name) == 0) {
+                    (void)std::snprintf(r.call, sizeof r.call, "%s", call);
+                    r.signal_number = k.value;
+                    r.which = which != nullptr ? std::atoi(which) : 1;
+                }
+        }
+    }
+    return &r;
+}
+
+// Raises the signal asked for when this is the call to come before.
+void raise_before(const char* call) {
+    Raise* r = raising();
+    if (r->signal_number == 0 || std::strcmp(r->call, call) != 0) return;
+    if (++r->seen == r->which) (void)raise(r->signal_number);
+}
+
 template <typename T>
 T real(const char* name) {
     return reinterpret_cast<T>(dlsym(RTLD_NEXT, name));
@@ -132,14 +179,36 @@ extern "C" {
             mode = static_cast<mode_t>(va_arg(args, int));                     \
             va_end(args);                                                      \
         }                                                                      \
+        if ((flags & O_CREAT) != 0) raise_before("create");                   \
         return swap_after_open(real_open(name, flags, mode), name, flags);     \
     }
 OPEN_THROUGH(open)
 OPEN_THROUGH(open64)
 #undef OPEN_THROUGH
 
+// openat, where a save makes its temporary file.
+int openat(int dir, const char* name, int flags, ...) {
+    static auto real_call = real<int (*)(int, const char*, int, ...)>("openat");
+    mode_t mode = 0;
+    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, int));
+        va_end(args);
+    }
+    if ((flags & O_CREAT) != 0) raise_before("create");
+    return real_call(dir, name, flags, mode);
+}
+
+int ftruncate(int fd, off_t length) {
+    static auto real_call = real<int (*)(int, off_t)>("ftruncate");
+    raise_before("ftruncate");
+    return real_call(fd, length);
+}
+
 int posix_fallocate(int fd, off_t offset, off_t length) {
     static auto real_call = real<int (*)(int, off_t, off_t)>("posix_fallocate");
+    raise_before("posix_fallocate");
     if (!fails("posix_fallocate")) return real_call(fd, offset, length);
     struct stat info {};
     if (fault()->grow && fstat(fd, &info) == 0 && info.st_size < offset + length)
@@ -153,6 +222,7 @@ int posix_fallocate64(int fd, off_t offset, off_t length) {
 
 ssize_t write(int fd, const void* data, size_t length) {
     static auto real_call = real<ssize_t (*)(int, const void*, size_t)>("write");
+    if (written_file(fd)) raise_before("write");
     if (written_file(fd) && fails("write")) {
         errno = fault()->error;
         return -1;
@@ -164,6 +234,7 @@ int fsync(int fd) {
     static auto real_call = real<int (*)(int)>("fsync");
     bool folder = is_kind(fd, S_IFDIR);
     log_call(folder ? "fsync folder" : "fsync file");
+    if (!folder) raise_before("fsync");
     if (!folder && fails("fsync")) {
         errno = fault()->error;
         return -1;
@@ -174,6 +245,7 @@ int fsync(int fd) {
 int fdatasync(int fd) {
     static auto real_call = real<int (*)(int)>("fdatasync");
     log_call("fdatasync file");
+    raise_before("fdatasync");
     if (fails("fdatasync")) {
         errno = fault()->error;
         return -1;
@@ -186,6 +258,7 @@ int close(int fd) {
     static auto real_call = real<int (*)(int)>("close");
     if (!written_file(fd)) return real_call(fd);
     log_call("close file");
+    raise_before("close");
     int result = real_call(fd);
     if (fails("close")) {
         errno = fault()->error;
@@ -197,6 +270,7 @@ int close(int fd) {
 int renameat(int from_dir, const char* from, int to_dir, const char* to) {
     static auto real_call = real<int (*)(int, const char*, int, const char*)>("renameat");
     log_call("rename");
+    raise_before("rename");
     if (fails("rename")) {
         errno = fault()->error;
         return -1;
