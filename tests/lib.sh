@@ -131,10 +131,23 @@ expect_error() {
 NOBODY_ID=65534
 
 # as_nobody <command...>: runs it as NOBODY_ID with no other groups when
-# run as root, as it is otherwise.
+# run as root, as it is otherwise. The checkout may be in a folder only its
+# owner may enter (root's home), so an argument that is the program is
+# replaced by a copy of it in a folder of its own beside $WORK.
 as_nobody() {
     if [ "$(id -u)" = 0 ]; then
-        setpriv --reuid=$NOBODY_ID --regid=$NOBODY_ID --clear-groups "$@"
+        local args=() arg
+        for arg in "$@"; do
+            if [ "$arg" = "$BIN" ]; then
+                if [ ! -x "$WORK.program/drivetab" ]; then
+                    mkdir -p "$WORK.program" && cp "$BIN" "$WORK.program/drivetab" &&
+                        chmod 755 "$WORK.program" "$WORK.program/drivetab"
+                fi
+                arg=$WORK.program/drivetab
+            fi
+            args+=("$arg")
+        done
+        setpriv --reuid=$NOBODY_ID --regid=$NOBODY_ID --clear-groups "${args[@]}"
     else
         "$@"
     fi

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,10 +12,15 @@
 #include "sample_image.h"
 #include "unprivileged.h"
 
-void exec_drivetab_in(const std::string& dir) {
+void exec_drivetab_in(const std::string& dir, int program) {
     signal(SIGPIPE, SIG_DFL);
     if (chdir(dir.c_str()) != 0) _exit(126);
-    execl(DRIVETAB_BIN, DRIVETAB_BIN, static_cast<char*>(nullptr));
+    if (program >= 0) {
+        char* const argv[] = {const_cast<char*>(DRIVETAB_BIN), nullptr};
+        fexecve(program, argv, environ);
+    } else {
+        execl(DRIVETAB_BIN, DRIVETAB_BIN, static_cast<char*>(nullptr));
+    }
     _exit(127);
 }
 
@@ -30,8 +36,11 @@ RunResult run_drivetab(const std::string& keys, const std::string& dir, bool unp
         close(in_pipe[1]);
         close(out_pipe[0]);
         close(out_pipe[1]);
-        if (unprivileged && !become_unprivileged()) _exit(125);
-        exec_drivetab_in(dir);
+        // Opened while still root: the checkout may be in a folder only its
+        // owner may enter, where the other user could not reach the program.
+        int program = unprivileged ? open(DRIVETAB_BIN, O_RDONLY | O_CLOEXEC) : -1;
+        if (unprivileged && (program < 0 || !become_unprivileged())) _exit(125);
+        exec_drivetab_in(dir, program);
     }
     close(in_pipe[0]);
     close(out_pipe[1]);
