@@ -170,6 +170,8 @@ posix_fallocate:EIO link kept same
 posix_fallocate:EINVAL link kept same
 posix_fallocate:ENOSPC:grow link kept same
 posix_fallocate:ENOSPC own kept same
+posix_fallocate:EDQUOT own kept same
+posix_fallocate:EDQUOT:1 own written same
 posix_fallocate:ENOSPC:1 own written same
 posix_fallocate:EIO own written new
 posix_fallocate:EBADF own written new
@@ -190,6 +192,34 @@ close:EIO:1 own kept same
 close:EIO:1 link kept same
 close:EIO:1 link kept same long
 rename:EIO own kept same
+flistxattr:ERANGE own written same
+CASES
+
+# On a file system that writes every change to new blocks (btrfs), a
+# write in place needs free room for all the old bytes it covers, and 1 MiB
+# more for the file system's own bookkeeping; without it the file is kept.
+# An old file shorter than the image covers only its own length.
+MiB=1048576
+while read -r old_size free want; do
+    case=btrfs/$old_size/$free
+    reset_work
+    head -c "$old_size" "$WORK.long" >"$WORK/rom.bin"
+    ln "$WORK/rom.bin" "$WORK/other.bin"
+    cp "$WORK/rom.bin" "$WORK.keep"
+    faulty '2FNsample64.bin\rSBNrom.bin\r\e\e\e' FAKE_STATFS="btrfs:$((free))"
+    if [ "$want" = kept ]; then
+        expect_error "$case" rom.bin Write
+        cmp -s "$WORK/rom.bin" "$WORK.keep" || fail "$case: rom.bin changed"
+    else
+        no_error "$case"
+        cmp -s "$WORK/rom.bin" "$WORK/sample64.bin" || fail "$case: rom.bin is not the image"
+    fi
+    expect_listing "$case" sample64.bin sample32.bin rom.bin other.bin
+done <<CASES
+70000 $((65536 + MiB - 4096)) kept
+70000 $((65536 + MiB + 4096)) written
+35 $((MiB + 8192)) written
+35 $((MiB - 4096)) kept
 CASES
 
 # A signal that would end the program, raised just before a call of the

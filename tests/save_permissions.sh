@@ -51,6 +51,8 @@ saves() {
     old "$2" "$3" "$4"
     local inode=-
     [ "$5" = in-place ] && inode=$(stat -c %i "$WORK/$2")
+    local was
+    was=$(stat -c %i "$WORK/$2")
     save_as_user "$1" "$2"
     no_error "$1"
     cmp -s "$WORK/$2" "$IMAGE" || fail "$1: $2 is not the image"
@@ -58,6 +60,7 @@ saves() {
     have=$(stat -c '%i %u:%g %a' "$WORK/$2")
     local now=${have%% *}
     [ "$inode" = - ] || [ "$now" = "$inode" ] || fail "$1: $2 is another file now (inode $now, was $inode)"
+    [ "$5" = in-place ] || [ "$now" != "$was" ] || fail "$1: $2 was written in place, not replaced"
     [ "${have#* }" = "$3 $4" ] || fail "$1: $2 is ${have#* }, expected $3 $4"
     unchanged_except "$1" "$2"
 }
@@ -92,5 +95,38 @@ chown $NOBODY_ID:$NOBODY_ID "$WORK/home"
 saves home_theirs home/theirs.bin $OTHER_ID:$OTHER_ID 666 in-place
 old home/read-only.bin $NOBODY_ID:$NOBODY_ID 444
 refuses home_read_only home/read-only.bin
+
+# A setgid folder gives a new file its group, one the user is not in: the
+# kernel would take the setgid bit off a replacement, so the file is
+# written in place, the same file. (Linux 6 takes the bit off a write by
+# such a user too, older kernels leave it: either is the kernel's.)
+mkdir "$WORK/shared"
+chown $NOBODY_ID:$OTHER_ID "$WORK/shared"
+chmod 2775 "$WORK/shared"
+old shared/rom.bin $NOBODY_ID:$OTHER_ID 2664
+inode=$(stat -c %i "$WORK/shared/rom.bin")
+save_as_user setgid_in_place shared/rom.bin
+no_error setgid_in_place
+cmp -s "$WORK/shared/rom.bin" "$IMAGE" || fail "setgid_in_place: rom.bin is not the image"
+case $(stat -c '%i %u:%g %a' "$WORK/shared/rom.bin") in
+    "$inode $NOBODY_ID:$OTHER_ID 2664" | "$inode $NOBODY_ID:$OTHER_ID 664") ;;
+    *) fail "setgid_in_place: rom.bin is $(stat -c '%i %u:%g %a' "$WORK/shared/rom.bin"), was inode $inode" ;;
+esac
+unchanged_except setgid_in_place shared/rom.bin
+
+# A file the user may write but not read: the user's own is replaced as
+# usual, mode kept; another's is written in place where the file system
+# reserves room itself, and refused before a byte changes where the C
+# library would have to read the file to reserve it.
+saves write_only_mine home/write-only.bin $NOBODY_ID:$NOBODY_ID 200 replaced
+if fallocate -l 4096 "$WORK.probe" 2>/dev/null; then
+    saves write_only_theirs home/theirs-write-only.bin $OTHER_ID:$OTHER_ID 222 in-place
+else
+    old home/theirs-write-only.bin $OTHER_ID:$OTHER_ID 222
+    begin
+    save_as_user write_only_theirs home/theirs-write-only.bin
+    expect_error write_only_theirs home/theirs-write-only.bin Write
+    unchanged_except write_only_theirs -
+fi
 
 summary "permission"

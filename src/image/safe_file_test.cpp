@@ -110,6 +110,15 @@ TEST_F(SafeFileTest, NewFileGetsTheUsualPermissions) {
     }
 }
 
+// The longest name a folder entry may have is taken; one byte more is not.
+TEST_F(SafeFileTest, NewFileNameOfTheLongestLength) {
+    std::string longest(NAME_MAX, 'n');
+    EXPECT_EQ(save(path(longest), "new"), 0);
+    EXPECT_EQ(get(path(longest)), "new");
+    EXPECT_EQ(save(path(longest + "n"), "new"), 1);
+    EXPECT_EQ(listing(dir_), std::set<std::string>{longest});
+}
+
 TEST_F(SafeFileTest, ExistingFileIsReplacedWholeAndKeepsItsPermissions) {
     put(path("rom.bin"), "a much longer old content", 0640);
     ASSERT_EQ(save(path("rom.bin"), "new"), 0);

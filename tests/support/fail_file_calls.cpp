@@ -7,6 +7,10 @@
 //       with ERRNO; write and close count only files open for writing,
 //       fsync only regular files. "posix_fallocate:ENOSPC:grow" grows the
 //       file to the length asked for, then fails.
+//   FAIL_FILE_CALL=flistxattr:ERANGE  makes every listing of a file's
+//       extended attribute names fail as if they were too many to hold.
+//   FAKE_STATFS=btrfs:BYTES  makes every file system a btrfs (one that
+//       writes every change to new blocks) with BYTES free for the user.
 //   FILE_CALL_LOG=path  appends "fsync file", "fsync folder", "close file"
 //       and "rename" as they happen.
 //   SWAP_ON_OPEN=path  right after the first open of an existing file for
@@ -25,6 +29,8 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -41,8 +47,9 @@ int error_number(const char* name) {
     static const struct {
         const char* name;
         int value;
-    } known[] = {{"EOPNOTSUPP", EOPNOTSUPP}, {"EBADF", EBADF},   {"ENOSPC", ENOSPC}, {"EIO", EIO},
-                 {"EINVAL", EINVAL},         {"EDQUOT", EDQUOT}, {"EFBIG", EFBIG}};
+    } known[] = {
+        {"EOPNOTSUPP", EOPNOTSUPP}, {"EBADF", EBADF},   {"ENOSPC", ENOSPC}, {"EIO", EIO},
+        {"EINVAL", EINVAL},         {"EDQUOT", EDQUOT}, {"EFBIG", EFBIG},   {"ERANGE", ERANGE}};
     for (const auto& k : known)
         if (std::strcmp(k.name, name) == 0) return k.value;
     return EIO;
@@ -179,7 +186,7 @@ extern "C" {
             mode = static_cast<mode_t>(va_arg(args, int));                     \
             va_end(args);                                                      \
         }                                                                      \
-        if ((flags & O_CREAT) != 0) raise_before("create");                   \
+        if ((flags & O_CREAT) != 0) raise_before("create");                    \
         return swap_after_open(real_open(name, flags, mode), name, flags);     \
     }
 OPEN_THROUGH(open)
@@ -276,5 +283,25 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to) {
         return -1;
     }
     return real_call(from_dir, from, to_dir, to);
+}
+
+ssize_t flistxattr(int fd, char* names, size_t size) {
+    static auto real_call = real<ssize_t (*)(int, char*, size_t)>("flistxattr");
+    if (fails("flistxattr")) {
+        errno = fault()->error;
+        return -1;
+    }
+    return real_call(fd, names, size);
+}
+
+int fstatfs(int fd, struct statfs* info) {
+    static auto real_call = real<int (*)(int, struct statfs*)>("fstatfs");
+    int result = real_call(fd, info);
+    const char* fake = std::getenv("FAKE_STATFS");
+    if (result == 0 && fake != nullptr && std::strncmp(fake, "btrfs:", 6) == 0) {
+        info->f_type = 0x9123683e;
+        info->f_bavail = std::strtoull(fake + 6, nullptr, 10) / info->f_bsize;
+    }
+    return result;
 }
 }
