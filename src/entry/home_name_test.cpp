@@ -37,7 +37,7 @@ const Case CASES[] = {
     {"roms/~/bios.bin", "roms/~/bios.bin"},
     {" ~/bios.bin", " ~/bios.bin"},
     {"bios~.bin", "bios~.bin"},
-    {"xroot/a~", "xroot/a~"},
+    {"xbob/a~", "xbob/a~"},
     {"", ""},
 };
 
