@@ -34,37 +34,39 @@ bool has_own_attributes(int fd) {
 
 }  // namespace
 
-SafeKind kind_of_existing(const struct stat& info) {
-    // The program's own standard output, by whatever name: the image goes
-    // out through it, between the lines of the dialogue.
+bool is_own_output(const struct stat& info) {
     struct stat out {};
-    if (::fstat(STDOUT_FILENO, &out) == 0 && same_file(out, info))
-        return S_ISREG(out.st_mode) ? SAFE_OWN_OUTPUT : SAFE_OWN_STREAM;
-    return S_ISREG(info.st_mode) ? SAFE_REPLACE : SAFE_STREAM;
+    return ::fstat(STDOUT_FILENO, &out) == 0 && same_file(out, info);
 }
 
-int replacement_allowed(SafeFile* file, const char* name, const struct stat& info) {
-    // A second link would keep the old contents; the file behind standard
-    // error would stay the old one for the program.
-    if (info.st_nlink != 1) return 1;
+void gather_replace_facts(int fd, const char* name, const struct stat& info, ReplaceFacts* facts) {
+    *facts = ReplaceFacts{};
+    facts->walk.dir_fd = -1;
+    facts->one_link = info.st_nlink == 1;
+    if (!facts->one_link) return;
     struct stat err {};
-    if (::fstat(STDERR_FILENO, &err) == 0 && same_file(err, info)) return 1;
-    if (has_own_attributes(file->target_fd)) return 1;
-    // Only a name whose links are paths can be replaced: a link in /proc or
-    // one to a deleted file names the open file, not its text.
-    LinkWalk r{};
-    if (walk_links(name, &r) != 0) return 1;
-    file->dir_fd = r.dir_fd;
-    if (!r.exists || r.through_proc || !same_file(r.info, info)) return 1;
-    std::memcpy(file->base, r.base, sizeof file->base);
+    facts->apart_from_stderr = ::fstat(STDERR_FILENO, &err) != 0 || !same_file(err, info);
+    if (!facts->apart_from_stderr) return;
+    facts->no_own_attributes = !has_own_attributes(fd);
+    if (!facts->no_own_attributes) return;
+    // A link in /proc or one to a deleted file names the open file, not its
+    // text.
+    LinkWalk& r = facts->walk;
+    facts->name_is_a_path =
+        walk_links(name, &r) == 0 && r.exists && !r.through_proc && same_file(r.info, info);
+    if (!facts->name_is_a_path) return;
     // In a sticky folder only the owner of the file or of the folder may
     // rename over it.
     struct stat folder {};
-    if (::fstat(file->dir_fd, &folder) != 0) return 1;
+    if (::fstat(r.dir_fd, &folder) != 0) return;
     uid_t me = ::geteuid();
-    if ((folder.st_mode & S_ISVTX) != 0 && me != 0 && info.st_uid != me && folder.st_uid != me)
-        return 1;
-    return 0;
+    facts->may_rename =
+        (folder.st_mode & S_ISVTX) == 0 || me == 0 || info.st_uid == me || folder.st_uid == me;
+}
+
+bool replacement_keeps_file(const ReplaceFacts& facts) {
+    return facts.one_link && facts.apart_from_stderr && facts.no_own_attributes &&
+           facts.name_is_a_path && facts.may_rename;
 }
 
 int copy_owner_and_mode(int fd, const struct stat& info) {

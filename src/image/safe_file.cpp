@@ -16,12 +16,6 @@
 
 namespace {
 
-// The program's own standard output, which is neither opened nor closed.
-bool is_own_output(SafeKind kind) { return kind == SAFE_OWN_OUTPUT || kind == SAFE_OWN_STREAM; }
-
-// Not a regular file: writes wait for room.
-bool is_stream(SafeKind kind) { return kind == SAFE_STREAM || kind == SAFE_OWN_STREAM; }
-
 void close_fd(int* fd) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
@@ -61,21 +55,29 @@ void write_in_place(SafeFile* file) {
     close_fd(&file->dir_fd);
     file->fd = file->target_fd;
     file->target_fd = -1;
-    file->kind = SAFE_IN_PLACE;
+    file->way = SAFE_IN_PLACE;
 }
 
 // Prepares the replacement of the regular file open as target_fd (info)
-// when the result is the same file to the user; 1 when it would not be,
-// and then nothing is left behind.
+// where the facts say it gives back the same file; 1 when they do not, or
+// when the tries that only a temporary file can make fail (a folder the
+// user cannot write, an owner or mode that cannot be given back), and then
+// nothing is left behind.
 int prepare_replacement(SafeFile* file, const char* name, const struct stat& info) {
-    if (replacement_allowed(file, name, info) != 0) return 1;
-    if (create_temp(file) != 0) return 1;  // a folder the user cannot write
+    ReplaceFacts facts;
+    gather_replace_facts(file->target_fd, name, info, &facts);
+    file->dir_fd = facts.walk.dir_fd;
+    if (!replacement_keeps_file(facts)) return 1;
+    std::memcpy(file->base, facts.walk.base, sizeof file->base);
+    if (create_temp(file) != 0) return 1;
     return copy_owner_and_mode(file->fd, info);
 }
 
 void clear(SafeFile* file) {
     file->fd = -1;
-    file->kind = SAFE_REPLACE;
+    file->way = SAFE_REPLACE;
+    file->own_output = false;
+    file->regular = true;
     file->dir_fd = -1;
     file->target_fd = -1;
     file->old_size = 0;
@@ -219,12 +221,14 @@ int safe_file_open(SafeFile* file, const char* name) {
         return 0;
     }
 
-    file->kind = kind_of_existing(info);
-    if (is_own_output(file->kind)) {
+    file->own_output = is_own_output(info);
+    file->regular = S_ISREG(info.st_mode);
+    file->way = file->regular && !file->own_output ? SAFE_REPLACE : SAFE_STREAM;
+    if (file->own_output) {
         file->fd = STDOUT_FILENO;
         return 0;
     }
-    if (file->kind == SAFE_STREAM) {
+    if (file->way == SAFE_STREAM) {
         // A device or FIFO is written as it is; non-blocking, so that a
         // FIFO without a reader fails now (ENXIO) and a slow one is waited
         // for where Ctrl-C is heard. A folder fails here.
@@ -250,14 +254,14 @@ int safe_file_open(SafeFile* file, const char* name) {
 }
 
 int safe_file_reserve(SafeFile* file, size_t length) {
-    if (file->kind != SAFE_REPLACE && file->kind != SAFE_IN_PLACE) return 0;
+    if (file->way == SAFE_STREAM) return 0;
     // A file-size limit is known in advance: nothing is written past it.
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         length > limit.rlim_cur)
         return 1;
     off_t size = static_cast<off_t>(length);
-    if (file->kind == SAFE_REPLACE) {
+    if (file->way == SAFE_REPLACE) {
         // Only the temporary file is at stake: where it cannot be reserved
         // for another reason, the writes will tell.
         int result = reserve_space(file->fd, size);
@@ -276,7 +280,7 @@ int safe_file_write(SafeFile* file, const void* data, size_t length, const Outpu
         // Told to end: the rest is not written, so the save can be undone.
         if (signal_hold_pending(&file->hold)) return 1;
         size_t chunk = length;
-        if (file->kind == SAFE_OWN_STREAM) {
+        if (file->own_output && !file->regular) {
             // Standard output stays blocking, as the dialogue has it; after
             // the wait, a piece no longer than PIPE_BUF goes without blocking.
             if (waits.own_output(STDOUT_FILENO, POLLOUT) != 0) return 1;
@@ -284,7 +288,7 @@ int safe_file_write(SafeFile* file, const void* data, size_t length, const Outpu
         }
         ssize_t n = ::write(file->fd, next, chunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN && is_stream(file->kind)) {
+        if (n < 0 && errno == EAGAIN && !file->regular) {
             if (waits.file(file->fd, POLLOUT) != 0) return 1;
             continue;
         }
@@ -297,11 +301,11 @@ int safe_file_write(SafeFile* file, const void* data, size_t length, const Outpu
 }
 
 int safe_file_commit(SafeFile* file) {
-    if (is_own_output(file->kind)) {
+    if (file->own_output) {
         clear(file);
         return 0;
     }
-    if (file->kind == SAFE_STREAM) {
+    if (file->way == SAFE_STREAM) {
         int result = ::close(file->fd);
         file->fd = -1;
         return result == 0 ? 0 : 1;
@@ -311,12 +315,12 @@ int safe_file_commit(SafeFile* file) {
     // a failure until then can still put the old file back. Data on disk
     // before a name points at it, so a crash leaves either the old file or
     // the complete new one.
-    if ((file->kind == SAFE_IN_PLACE && sync_file(file->fd) != 0) ||
+    if ((file->way == SAFE_IN_PLACE && sync_file(file->fd) != 0) ||
         ::ftruncate(file->fd, file->written) != 0 || sync_file(file->fd) != 0) {
         safe_file_abort(file);
         return 1;
     }
-    if (file->kind == SAFE_IN_PLACE) return close_in_place(file);
+    if (file->way == SAFE_IN_PLACE) return close_in_place(file);
     int result = ::close(file->fd);
     file->fd = -1;
     if (result != 0 || ::renameat(file->dir_fd, file->temp, file->dir_fd, file->base) != 0) {
@@ -333,11 +337,11 @@ int safe_file_commit(SafeFile* file) {
 }
 
 void safe_file_abort(SafeFile* file) {
-    if (is_own_output(file->kind)) {
+    if (file->own_output) {
         clear(file);
         return;
     }
-    if (file->kind == SAFE_IN_PLACE && file->fd >= 0) put_back(file);
+    if (file->way == SAFE_IN_PLACE && file->fd >= 0) put_back(file);
     forget_old_bytes(file);
     remove_temp(file);
     close_fd(&file->fd);

@@ -4,7 +4,7 @@
 // owner, group and mode, a folder that allows it, room for the copy);
 // otherwise it is written in place, its space reserved first. Devices,
 // FIFOs and the program's own standard output are written as they are.
-// Which way is replace_policy's choice; links are followed by link_walk.
+// Which way is replace_policy's answer; links are followed by link_walk.
 #pragma once
 
 #include <climits>
@@ -14,20 +14,21 @@
 #include "image/file_wait.h"
 #include "image/signal_hold.h"
 
-enum SafeKind {
-    SAFE_REPLACE,     // a new file under a temporary name, renamed over the old one
-    SAFE_IN_PLACE,    // the old regular file written over, its old bytes kept for a failure
-    SAFE_STREAM,      // a device or FIFO, non-blocking: writes wait for room, Ctrl-C still heard
-    SAFE_OWN_OUTPUT,  // standard output itself, a regular file: neither truncated nor closed
-    SAFE_OWN_STREAM,  // standard output itself, not a regular file: also waited for
+// How the bytes reach the file.
+enum SafeWay {
+    SAFE_REPLACE,   // a new file under a temporary name, renamed over the old one
+    SAFE_IN_PLACE,  // the old regular file written over, its old bytes kept for a failure
+    SAFE_STREAM,    // written as it is: a device, a FIFO, or the program's own output
 };
 
 struct SafeFile {
     int fd;  // where the bytes go
-    SafeKind kind;
-    int dir_fd;      // the folder of the file replaced or created, or -1
-    int target_fd;   // the existing file, open for writing, or -1
-    off_t old_size;  // its size before the save
+    SafeWay way;
+    bool own_output;  // the program's standard output: neither opened, truncated nor closed
+    bool regular;     // a regular file, whose writes never wait
+    int dir_fd;       // the folder of the file replaced or created, or -1
+    int target_fd;    // the existing file, open for writing, or -1
+    off_t old_size;   // its size before the save
     off_t written;
     char* saved;  // written in place: the old file's bytes, or nullptr
     size_t saved_length;

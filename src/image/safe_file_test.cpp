@@ -212,7 +212,7 @@ TEST_F(SafeFileTest, WriteErrorOnAFullDevice) {
     close(probe);
     SafeFile f;
     ASSERT_EQ(safe_file_open(&f, full.c_str()), 0);
-    EXPECT_EQ(f.kind, SAFE_STREAM);
+    EXPECT_EQ(f.way, SAFE_STREAM);
     EXPECT_EQ(safe_file_write(&f, "x", 1, NO_WAITS), 1);
     safe_file_abort(&f);
     struct stat info {};
@@ -267,7 +267,7 @@ TEST_F(SafeFileTest, FilesAReplacementWouldChangeAreWrittenInPlace) {
         ino_t inode = inode_of(file);
         SafeFile f;
         ASSERT_EQ(safe_file_open(&f, file.c_str()), 0);
-        EXPECT_EQ(f.kind, SAFE_IN_PLACE);
+        EXPECT_EQ(f.way, SAFE_IN_PLACE);
         ASSERT_EQ(safe_file_reserve(&f, 3), 0);
         ASSERT_EQ(safe_file_write(&f, "new", 3, NO_WAITS), 0);
         ASSERT_EQ(safe_file_commit(&f), 0);
@@ -284,7 +284,7 @@ TEST_F(SafeFileTest, PlainFileIsReplacedByANewOne) {
     ino_t inode = inode_of(path("rom.bin"));
     SafeFile f;
     ASSERT_EQ(safe_file_open(&f, path("rom.bin").c_str()), 0);
-    EXPECT_EQ(f.kind, SAFE_REPLACE);
+    EXPECT_EQ(f.way, SAFE_REPLACE);
     ASSERT_EQ(safe_file_reserve(&f, 3), 0);
     ASSERT_EQ(safe_file_write(&f, "new", 3, NO_WAITS), 0);
     ASSERT_EQ(safe_file_commit(&f), 0);
