@@ -4,36 +4,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ftw.h>
 #include <unistd.h>
 
 #include "console/console.h"
 #include "console/pipe_console.h"
 #include "image/bank_walk.h"
 #include "sample_image.h"
+#include "scratch_folder.h"
 
 namespace {
-
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
 struct ScratchDir {
     std::string path;
     ScratchDir() {
-        char name[] = "/tmp/drivetab-bench-XXXXXX";
-        if (::mkdtemp(name) == nullptr) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        path = name;
+        path = make_scratch_folder("drivetab-bench");
         if (write_sample_set(path) != 0) {
-            std::fprintf(stderr, "cannot write the sample files in %s\n", name);
+            std::fprintf(stderr, "cannot write the sample files in %s\n", path.c_str());
             std::exit(1);
         }
         // Loading and writing report failures on the console; the pipe
         // backend puts them on standard output, where a failure shows.
         console_use(pipe_console());
     }
-    ~ScratchDir() { ::nftw(path.c_str(), remove_entry, 8, FTW_DEPTH | FTW_PHYS); }
+    ~ScratchDir() { remove_tree(path); }
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
 };

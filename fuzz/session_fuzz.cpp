@@ -21,6 +21,7 @@
 #include "app/menus.h"
 #include "image/rom_image.h"
 #include "sample_image.h"
+#include "scratch_folder.h"
 #include "scripted_console.h"
 
 namespace {
@@ -70,24 +71,13 @@ void reset_dir() {
         if (!unchanged(f)) put_file(f);
 }
 
-void remove_scratch() {
-    if (DIR* d = opendir(g_dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-                (void)std::remove((g_dir + "/" + e->d_name).c_str());
-        closedir(d);
-    }
-    (void)rmdir(g_dir.c_str());
-}
+void remove_scratch() { remove_tree(g_dir); }
 
 void setup() {
     // In memory where possible: saves end with fsync, cheap only there.
-    char shm[] = "/dev/shm/drivetab-fuzz-XXXXXX";
-    char tmp[] = "/tmp/drivetab-fuzz-XXXXXX";
-    char* templ = mkdtemp(shm);
-    if (templ == nullptr) templ = mkdtemp(tmp);
-    if (templ == nullptr || chdir(templ) != 0) std::abort();
-    g_dir = templ;
+    g_dir = make_scratch_folder_in("/dev/shm/", "drivetab-fuzz");
+    if (g_dir.empty()) g_dir = make_scratch_folder("drivetab-fuzz");
+    if (chdir(g_dir.c_str()) != 0) std::abort();
     (void)std::atexit(remove_scratch);
     static uint8_t image[SAMPLE_IMAGE_SPAN];
     make_sample_image(FIRST_BANK_64K, image);

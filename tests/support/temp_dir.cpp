@@ -3,22 +3,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <ftw.h>
 #include <pwd.h>
 #include <unistd.h>
 
-std::string make_temp_dir() {
-    std::string templ = ::testing::TempDir() + "drivetab-test-XXXXXX";
-    if (mkdtemp(templ.data()) == nullptr) std::abort();
-    return templ;
-}
-
-void remove_tree(const std::string& dir) {
-    nftw(
-        dir.c_str(),
-        [](const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); },
-        16, FTW_DEPTH | FTW_PHYS);
-}
+std::string make_temp_dir() { return make_scratch_folder("drivetab-test"); }
 
 std::string through_home(const std::string& path) {
     const passwd* account = getpwuid(getuid());

@@ -7,12 +7,11 @@
 
 #include <string>
 
+#include "scratch_folder.h"
+
 // A new, empty folder under the tests' temporary folder (TEST_TMPDIR, or
 // /tmp); the test program aborts when none can be made.
 std::string make_temp_dir();
-
-// Removes dir and everything below it; links are removed, not followed.
-void remove_tree(const std::string& dir);
 
 // The absolute path written from the user's home folder (from the password
 // database) as "~/../../..."; empty when that folder does not exist.
