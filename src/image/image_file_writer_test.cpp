@@ -15,17 +15,11 @@
 
 #include "file_bytes.h"
 #include "hex_record.h"
+#include "no_waits.h"
 #include "temp_dir.h"
 #include "test_image.h"
 
 namespace {
-
-// A regular file takes every byte at once: any wait is a fault.
-int no_wait(int fd, short events) {
-    ADD_FAILURE() << "waited on fd " << fd << " for " << events;
-    return 1;
-}
-const OutputWaits NO_WAITS = {no_wait, no_wait};
 
 class ImageFileWriter : public InTempDir<> {
 protected:

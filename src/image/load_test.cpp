@@ -15,6 +15,7 @@
 #include "hex_record.h"
 #include "image/checksum.h"
 #include "image/image_file_writer.h"
+#include "no_waits.h"
 #include "sample_image.h"
 #include "temp_dir.h"
 #include "test_image.h"
@@ -24,13 +25,6 @@ namespace {
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     ASSERT_TRUE(write_file(path, std::string(bytes.begin(), bytes.end()))) << path;
 }
-
-// A regular file has every byte ready: any wait is a fault.
-int no_wait(int fd, short events) {
-    ADD_FAILURE() << "waited on fd " << fd << " for " << events;
-    return 1;
-}
-const OutputWaits NO_WAITS = {no_wait, no_wait};
 
 PartRead read_part(int first_bank, TestImage& t, ImagePart part, const std::string& name) {
     return read_part_file(first_bank, t.image, part, name.c_str(), no_wait);

@@ -15,18 +15,12 @@
 #include <unistd.h>
 
 #include "file_bytes.h"
+#include "no_waits.h"
 #include "prerequisites.h"
 #include "temp_dir.h"
 #include "unprivileged.h"
 
 namespace {
-
-// The files here take every byte at once: any wait is a fault.
-int no_wait(int fd, short events) {
-    ADD_FAILURE() << "waited on fd " << fd << " for " << events;
-    return 1;
-}
-const OutputWaits NO_WAITS = {no_wait, no_wait};
 
 class SafeFileTest : public InTempDir<> {
 protected:
