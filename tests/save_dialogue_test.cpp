@@ -15,8 +15,6 @@
 
 namespace {
 
-const std::string FORMAT_QUESTION = "\n  Output File Format:  B)inary Image, I)ntel Hex Format  ";
-
 // Loading a whole sample, at the edit menu.
 Steps load(int kb) { return start_with(kb, "sample" + std::to_string(kb) + ".bin"); }
 
@@ -233,10 +231,8 @@ TEST_P(SaveAfterEdit, CorrectionIsReportedOnceAndKept) {
     const EditCase& c = GetParam();
     // Type 1's cylinders edited; what the editor writes after the E is left out.
     Steps edit = start_with(c.kb, c.source) + Steps{"E1\r307\r\r\r\r\r\r\rn", "E"};
-    char message[80];
-    std::snprintf(message, sizeof message,
-                  "\n  BIOS Checksum Byte (@%s:FFFF) Modified (0x%02X -> 0x%02X)", c.segment,
-                  c.check_before, static_cast<uint8_t>(c.check_before - 1));
+    std::string message =
+        checksum_line(c.segment, c.check_before, static_cast<uint8_t>(c.check_before - 1));
     Steps cancelled_save =
         save_questions("SBN") + Steps{"\x1b", message + whole_prompt(c.kb)} + AT_EDIT_MENU;
     Steps saves = cancelled_save + c.save + c.reload + QUIT_FROM_EDIT;

@@ -544,7 +544,7 @@ def continue_at_a_menu():
         s.wait(lambda: s.state() == "T", "the program stopped")
         os.kill(s.proc.pid, signal.SIGCONT)
         s.wait_text("[y/n] ?", 2)
-        s.wait_cursor(len("  Splitted (Even/Odd) BIOS File [y/n] ? ") + 1)
+        s.wait_cursor(len(dialogue_text("SPLIT_QUESTION").lstrip("\n")) + 1)
         s.send("n")
         s.wait_text("Filename:")
         s.send(b"\x03")

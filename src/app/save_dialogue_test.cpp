@@ -8,6 +8,8 @@
 #include <string>
 #include <sys/resource.h>
 
+#include "checksum_cases.h"
+#include "dialogue_texts.h"
 #include "file_bytes.h"
 #include "image/checksum.h"
 #include "prerequisites.h"
@@ -16,24 +18,6 @@
 #include "test_image.h"
 
 namespace {
-
-struct CorrectionCase {
-    const char* name;
-    int first_bank;
-    uint8_t check_byte;  // at FFFFh before
-    uint8_t sum;         // of the image before
-    const char* message;
-};
-
-const CorrectionCase CORRECTION_CASES[] = {
-    {"SixtyFourK", 0, 0x25, 0x01, "\n  BIOS Checksum Byte (@F000:FFFF) Modified (0x25 -> 0x24)"},
-    {"ThirtyTwoKIsSegmentF800", 2, 0x25, 0x01,
-     "\n  BIOS Checksum Byte (@F800:FFFF) Modified (0x25 -> 0x24)"},
-    {"WrapsBelowZero", 0, 0x00, 0x01,
-     "\n  BIOS Checksum Byte (@F000:FFFF) Modified (0x00 -> 0xFF)"},
-    {"LargeSum", 2, 0x10, 0xF0, "\n  BIOS Checksum Byte (@F800:FFFF) Modified (0x10 -> 0x20)"},
-    {"ZeroSumSaysNothing", 0, 0x04, 0x00, ""},
-};
 
 void PrintTo(const CorrectionCase& c, std::ostream* os) { *os << c.name; }
 
@@ -56,8 +40,11 @@ TEST_P(ChecksumLine, IsSaidBeforeTheNameIsAsked) {
                   "bn\x1b", [&] { result = save_image(c.first_bank, t.image); }, &output),
               -1);
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(output, std::string("\n  Output File Format:  B)inary Image, I)ntel Hex Format  b") +
-                          "\n  Splitted (Even/Odd) BIOS File [y/n] ? n" + c.message +
+    std::string message =
+        c.expected == c.check_byte
+            ? ""
+            : checksum_line(c.first_bank == 0 ? "F000" : "F800", c.check_byte, c.expected);
+    EXPECT_EQ(output, FORMAT_QUESTION + "b" + SPLIT_QUESTION + "n" + message +
                           "\n    Enter ROM Image (" + (c.first_bank == 0 ? "64" : "32") +
                           "KB) Filename: ");
     EXPECT_EQ(image_checksum(c.first_bank, t.image), 0);

@@ -1,4 +1,5 @@
 #include "image/checksum.h"
+#include "checksum_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -57,20 +58,6 @@ TEST(CheckImage, LowBanksDoNotCountFor32K) {
     EXPECT_EQ(whole.fault, IMAGE_BAD_SUM);
     EXPECT_EQ(whole.sum, 0x55);
 }
-
-struct CorrectionCase {
-    const char* name;
-    int first_bank;
-    uint8_t check_byte;  // at FFFFh before
-    uint8_t sum;         // of the image before
-    uint8_t expected;    // at FFFFh after
-};
-
-const CorrectionCase CORRECTION_CASES[] = {
-    {"SixtyFourK", 0, 0x25, 0x01, 0x24},         {"ThirtyTwoK", 2, 0x25, 0x01, 0x24},
-    {"WrapsBelowZero", 0, 0x00, 0x01, 0xFF},     {"LargeSum", 2, 0x10, 0xF0, 0x20},
-    {"ZeroSumIsLeftAlone", 0, 0x04, 0x00, 0x04},
-};
 
 void PrintTo(const CorrectionCase& c, std::ostream* os) { *os << c.name; }
 

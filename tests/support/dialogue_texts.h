@@ -6,6 +6,7 @@
 // Each text is one or more string literals without escaped quotes.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 inline const std::string BANNER =
@@ -17,3 +18,15 @@ inline const std::string SOURCE_MENU =
 inline const std::string EDIT_MENU =
     "\n\xFE Edit Hard Disk Table:  D)isplay, E)dit, S)ave, Esc=Prev Menu  ";
 inline const std::string SPLIT_QUESTION = "\n  Splitted (Even/Odd) BIOS File [y/n] ? ";
+inline const std::string FORMAT_QUESTION =
+    "\n  Output File Format:  B)inary Image, I)ntel Hex Format  ";
+
+// The line a save writes when it changes the checksum byte; the segment
+// is F000 for a 64 KB image, F800 for a 32 KB one.
+inline std::string checksum_line(const char* segment, unsigned old_byte, unsigned new_byte) {
+    char line[80];
+    (void)std::snprintf(line, sizeof line,
+                        "\n  BIOS Checksum Byte (@%s:FFFF) Modified (0x%02X -> 0x%02X)", segment,
+                        old_byte, new_byte);
+    return line;
+}
