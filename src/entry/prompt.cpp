@@ -205,9 +205,9 @@ void take_back(Line* line) {
     line->length = static_cast<int>(start);
 }
 
-// More matches than this are listed only when the user says so, as bash
-// asks.
-constexpr int MATCHES_LISTED_UNASKED = 100;
+// From this many matches on, they are listed only when the user says so,
+// as bash asks (its completion-query-items).
+constexpr int MATCHES_ASKED_FROM = 100;
 
 // Whether count matches are to be listed: y or Space lists them; n, Esc or
 // Backspace does not; any other key rings the bell. The question is the
@@ -236,7 +236,7 @@ bool list_them_all(int count) {
 
 // Tab: the name extended as far as the matches agree; when that adds
 // nothing, again (the key before was Tab too) lists several matches below
-// (past MATCHES_LISTED_UNASKED, when the user agrees) and writes prompt and
+// (from MATCHES_ASKED_FROM on, when the user agrees) and writes prompt and
 // name again, as a shell does. No match, or several on a first Tab, rings
 // the bell.
 void complete(Line* line, bool again) {
@@ -250,7 +250,7 @@ void complete(Line* line, bool again) {
     } else if (found.count == 0 || (found.count > 1 && !again)) {
         console_write("\a");
     } else if (found.count > 1) {
-        if (found.count > MATCHES_LISTED_UNASKED) {
+        if (found.count >= MATCHES_ASKED_FROM) {
             // Not held while the answer is awaited, which may end the
             // program; read again for the list.
             int count = found.count;

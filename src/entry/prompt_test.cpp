@@ -453,13 +453,14 @@ TEST_F(ReadLineTab, SecondTabListsTheMatchesAndWritesThePromptAgain) {
     EXPECT_EQ(o.output, dir_ + "sample\ax\b \b\a");
 }
 
-// Past 100 matches the second Tab asks first; y or Space lists them, n,
-// Esc or Backspace writes the prompt again; other keys ring the bell.
+// From 100 matches on the second Tab asks first, as bash does; y or Space
+// lists them, n, Esc or Backspace writes the prompt again; other keys ring
+// the bell.
 TEST_F(ReadLineTab, ManyMatchesAskBeforeTheList) {
     ASSERT_EQ(mkdir((dir_ + "many").c_str(), 0755), 0);
-    for (int i = 0; i < 101; ++i) touch(dir_ + "many/f" + std::to_string(1000 + i));
+    for (int i = 0; i < 100; ++i) touch(dir_ + "many/f" + std::to_string(100 + i));
     const std::string name = dir_ + "many/f1";
-    const std::string question = "\nDisplay all 101 possibilities? (y or n)";
+    const std::string question = "\nDisplay all 100 possibilities? (y or n)";
     const std::string prompt = "\n    Enter Name: ";
     struct Case {
         std::string answer;
@@ -477,8 +478,8 @@ TEST_F(ReadLineTab, ManyMatchesAskBeforeTheList) {
         EXPECT_EQ(after.substr(0, 2), "\a\n") << "the bell for x, then a new line";
         std::string again = prompt.substr(1) + name;
         if (c.listed) {
-            EXPECT_EQ(after.find("f1000"), 2u) << after;
-            EXPECT_NE(after.find("f1100"), std::string::npos) << after;
+            EXPECT_EQ(after.find("f100"), 2u) << after;
+            EXPECT_NE(after.find("f199"), std::string::npos) << after;
             EXPECT_EQ(after.substr(after.size() - again.size() - 1), "\n" + again);
         } else {
             EXPECT_EQ(after, "\a\n" + again);
@@ -488,11 +489,11 @@ TEST_F(ReadLineTab, ManyMatchesAskBeforeTheList) {
     Outcome o = run_line(name + "\t\t\x03", 80);
     EXPECT_EQ(o.status, 255);
     EXPECT_EQ(o.output, name + "\a" + question + "^C\n");
-    // One hundred are listed at once.
-    ASSERT_EQ(unlink((dir_ + "many/f1100").c_str()), 0);
+    // Ninety-nine are listed at once.
+    ASSERT_EQ(unlink((dir_ + "many/f199").c_str()), 0);
     o = run_line(name + "\t\t\r", 80);
     EXPECT_EQ(o.output.find("Display all"), std::string::npos) << o.output;
-    EXPECT_NE(o.output.find("f1099"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("f198"), std::string::npos) << o.output;
 }
 
 TEST_F(ReadLineTab, ThroughAPipeTabIsIgnored) {
