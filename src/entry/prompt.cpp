@@ -168,12 +168,13 @@ void add_text(Line* line, const char* text, int count) {
 }
 
 // The bytes of a character cut short by a key that cannot continue it stay
-// in the name as bytes: a name is bytes.
+// in the name as bytes: a name is bytes. Each is a unit of its own, so at
+// the length limit the ones that fit are kept and each other rings.
 void settle_pending(Line* line) {
-    if (line->pending_length == 0) return;
     int count = line->pending_length;
     line->pending_length = 0;
-    add_text(line, reinterpret_cast<const char*>(line->pending), count);
+    for (int i = 0; i < count; ++i)
+        add_text(line, reinterpret_cast<const char*>(line->pending + i), 1);
 }
 
 // A byte from 80h up. A whole character is added unless it is a C1 control

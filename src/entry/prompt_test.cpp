@@ -178,6 +178,11 @@ TEST(ReadLine, BeyondLimitRingsIsNotStoredAndTheNameStaysRefused) {
         // Making room afterwards does not bring the lost character back.
         {name + "x\b\r", name.substr(1), ""},
         {name + "x\bz\r", name.substr(1) + "z", ""},
+        // The bytes of a character cut short are units of their own: the
+        // one that fits is kept and echoed, the other rings.
+        {name.substr(1) + "\xE6\xBC\r", name.substr(1) + "\xE6", name.substr(1) + "\xE6\a"},
+        {name.substr(2) + "\xF0\x9F\x98\r", name.substr(2) + "\xF0\x9F",
+         name.substr(2) + "\xF0\x9F\a"},
     };
     for (const Case& c : cases) {
         std::string output;
