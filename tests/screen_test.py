@@ -331,6 +331,9 @@ def bytes_and_marks():
         ("mark taken with its character", [b"x", b"e", "\u0301".encode(), b"\x7f"], "x", "x"),
         # pyte keeps a mark with its cell, which shows it composed.
         ("mark kept", [b"x", b"e", "\u0301".encode()], "x\u00e9", "x\u00e9"),
+        # A bidirectional control is shown inert, in a column of its own.
+        ("bidi control", [b"a", "\u202e".encode(), b"b"], "a?b", "a?b"),
+        ("bidi control taken back", [b"a", "\u2067".encode(), b"\x7f", b"x"], "ax", "ax"),
     ]
     for name, keys, cells, held in cases:
         with Session(BIN, WORK, 80) as s:

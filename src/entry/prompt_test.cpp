@@ -293,6 +293,7 @@ TEST(ReadLine, CharactersOfUtf8) {
         {"NoBreakSpaceErasesOneColumn", "a\xC2\xA0\b\r", "a", "a\xC2\xA0\b \b"},
         // U+0378, unknown to the table: one column, as its stand-in takes.
         {"UnknownCharacterErasesOneColumn", "\xCD\xB8\b\r", "", "\xCD\xB8\b \b"},
+        {"BidiControlAsItsBytes", "a\xE2\x80\xAE\r", "a\xE2\x80\xAE", "a\xE2\x80\xAE"},
     };
     for (const Case& c : cases) {
         Outcome o = run_line(c.keys);
@@ -356,6 +357,12 @@ TEST(ReadLine, OnATerminalNamesAreShownSafely) {
          "A\b\xAC\r",
          "\xE2\x82\xAC", "??A\b \b\b \b\b \b\xE2\x82\xAC"},
         {"MarkWithNothingToBeDrawnOver", "\xCC\x81\b\r", "", "?\b \b"},
+        // A bidirectional control (U+202E) is a control of its own, not a
+        // mark of the character before it.
+        {"BidiControl",
+         "a\xE2\x80\xAE"
+         "b\b\b\r",
+         "a", "a?b\b \b\b \b"},
     };
     for (const Case& c : cases) {
         Outcome o = run_line(c.keys, 80);
@@ -393,8 +400,9 @@ protected:
     void SetUp() override {
         InTempDir::SetUp();
         dir_ += "/";
-        for (const char* file : {"sample64.bin", "sample64.even", "sample32.bin", "my bios.bin",
-                                 ".hidden", "b\xC3\xAFos.bin", "z\x1B[41mRED"})
+        for (const char* file :
+             {"sample64.bin", "sample64.even", "sample32.bin", "my bios.bin", ".hidden",
+              "b\xC3\xAFos.bin", "z\x1B[41mRED", "q\xE2\x80\xAEnib.txt"})
             touch(dir_ + file);
         ASSERT_EQ(mkdir((dir_ + "roms").c_str(), 0755), 0);
         touch(dir_ + "roms/bios.bin");
@@ -428,6 +436,8 @@ TEST_F(ReadLineTab, CompletesFromTheFolder) {
         // Backspace erases the control's one column.
         {"ControlShownInert", "z\t\r", "z\x1B[41mRED", "z?[41mRED"},
         {"ControlErasedWhole", "z\t\b\b\b\b\b\b\b\b\r", "z", "z?[41mRED"},
+        {"BidiControlShownInert", "q\t\r", "q\xE2\x80\xAEnib.txt", "q?nib.txt"},
+        {"BidiControlErasedAlone", "q\t\b\b\b\b\b\b\b\b\r", "q", "q?nib.txt"},
     };
     for (const Case& c : cases) {
         Outcome o = run_line(dir_ + c.keys, 200);
