@@ -4,8 +4,10 @@
 # mapping of cursor and function keys as tmux sends them, Esc alone, the
 # square, that every way out (Esc, Ctrl-C, signals from outside) leaves the
 # terminal settings as they were (SIGXFSZ at a file-size limit of nothing
-# too) and the shell's prompt on a line of its own, and that a hung-up
-# terminal ends the program, also during a wait on a file.
+# too) and the shell's prompt on a line of its own, that the suspend key
+# stops the job before a shell with job control (and does nothing where
+# none could continue it), and that a hung-up terminal ends the program,
+# also during a wait on a file.
 #
 # usage: terminal_test.sh <drivetab binary> <build dir holding the samples>
 set -u
