@@ -33,13 +33,13 @@ pid_t parent_of(pid_t pid) {
 
 // The chain of parents goes up through our own group (a script that ran
 // us, say) to the first process outside it.
-constexpr int ANCESTORS_MAX = 64;
+constexpr int PARENTS_LOOKED_AT = 64;
 
 bool group_orphaned() {
     pid_t group = getpgrp();
     pid_t session = getsid(0);
     pid_t parent = getppid();
-    for (int depth = 0; depth < ANCESTORS_MAX; ++depth) {
+    for (int depth = 0; depth < PARENTS_LOOKED_AT; ++depth) {
         if (parent <= 0) return true;
         pid_t parent_group = getpgid(parent);
         if (parent_group < 0) return true;  // gone meanwhile
