@@ -64,6 +64,14 @@ const LoadCase CASES[] = {
     // A name is bytes: one in Latin-1 is looked for as typed and echoed
     // byte for byte through a pipe.
     row("Latin1NameMissing", refused_whole(64, "b\xEFos2.bin", "'b\xEFos2.bin' Not Found")),
+    // At the length limit (4095 bytes) the bytes of a character cut short
+    // are kept as far as they fit, and the one that does not rings; the
+    // message names what was kept.
+    row("CharacterCutShortAtTheLengthLimit",
+        size_choice(64) + from_file("n") +
+            Steps{std::string(4094, 'n') + "\xE6\xBC\r",
+                  whole_prompt(64) + std::string(4094, 'n') + "\xE6\a"} +
+            load_refused("'" + std::string(4094, 'n') + "\xE6' Not Found")),
     row("EvenMissing", size_choice(64) + from_file("y") + even_name(64, "nothere.even") +
                            load_refused("'nothere.even' Not Found")),
     row("OddTooShort", size_choice(64) + from_file("y") +

@@ -23,6 +23,9 @@ const DialogueCase CASES[] = {
     {"CtrlCAtSizeMenu", Steps{"", SIZE_MENU} + CTRL_C, 255},
     {"CtrlCAtSourceMenu", size_choice(32) + CTRL_C, 255},
     {"WrongKeyRepeatsPrompt", {"3x\x1b", SIZE_MENU + SIZE_MENU + SIZE_MENU}, 0},
+    // Only a terminal's suspend key stops the program; through a pipe 1Ah
+    // is a key like any other.
+    {"CtrlZThroughAPipeIsAKey", {"\x1a\x1b", SIZE_MENU + SIZE_MENU}, 0},
     {"EnterIsNotAllowedAtSizeMenu", {"\r\n\x1b", SIZE_MENU + SIZE_MENU + SIZE_MENU}, 0},
     {"EscChainBackToQuit", size_choice(64) + QUIT_FROM_SOURCE, 0},
     {"SizeOneThenBack", size_choice(32) + QUIT_FROM_SOURCE, 0},

@@ -331,6 +331,9 @@ def bytes_and_marks():
         ("mark taken with its character", [b"x", b"e", "\u0301".encode(), b"\x7f"], "x", "x"),
         # pyte keeps a mark with its cell, which shows it composed.
         ("mark kept", [b"x", b"e", "\u0301".encode()], "x\u00e9", "x\u00e9"),
+        # A bidirectional control is shown inert, in a column of its own.
+        ("bidi control", [b"a", "\u202e".encode(), b"b"], "a?b", "a?b"),
+        ("bidi control taken back", [b"a", "\u2067".encode(), b"\x7f", b"x"], "ax", "ax"),
     ]
     for name, keys, cells, held in cases:
         with Session(BIN, WORK, 80) as s:
@@ -617,14 +620,14 @@ def number_redraws():
         s.end()
 
 
-# --- Over 100 matches, a second Tab asks first, as bash does: y or Space
+# --- From 100 matches on, a second Tab asks first, as bash does: y or Space
 # lists them, n, Esc or Backspace writes the prompt again; other keys ring.
 def many_matches():
     folder = os.path.join(WORK, "many")
     os.makedirs(folder, exist_ok=True)
-    for i in range(101):
-        open(os.path.join(folder, "f%03d" % i), "w").close()
-    question = "Display all 101 possibilities? (y or n)"
+    for i in range(100):
+        open(os.path.join(folder, "f%02d" % i), "w").close()
+    question = "Display all 100 possibilities? (y or n)"
     for answer, listed in (("n", False), ("\x1b", False), ("\x7f", False), ("y", True),
                            (" ", True)):
         with Session(BIN, WORK, 80) as s:
@@ -642,7 +645,7 @@ def many_matches():
             row = s.cursor()[0]
             above = lines[row - 1]
             if listed:
-                check(above.startswith("f") and "f100" in "".join(lines),
+                check(above.startswith("f") and "f99" in "".join(lines),
                       "%r: no list above the prompt: %r" % (answer, above), s)
             else:
                 check(above == question, "%r: %r above the prompt" % (answer, above), s)

@@ -4,13 +4,16 @@
 # mapping of cursor and function keys as tmux sends them, Esc alone, the
 # square, that every way out (Esc, Ctrl-C, signals from outside) leaves the
 # terminal settings as they were (SIGXFSZ at a file-size limit of nothing
-# too) and the shell's prompt on a line of its own, and that a hung-up
-# terminal ends the program, also during a wait on a file.
+# too) and the shell's prompt on a line of its own, that the suspend key
+# stops the job before a shell with job control (and does nothing where
+# none could continue it), and that a hung-up terminal ends the program,
+# also during a wait on a file.
 #
 # usage: terminal_test.sh <drivetab binary> <build dir holding the samples>
 set -u
 . "$(dirname "$0")/lib.sh"
 require tmux tmux
+require setsid util-linux
 
 
 # tmux runs each pane's command through $SHELL, else the user's login shell,
@@ -45,7 +48,9 @@ cp "$BUILD"/sample64.bin "$BUILD"/sample32.bin "$WORK"/
 # (exec keeps it) and its exit status, 128 + n after signal n.
 # With "nohup" as second argument, hangups are ignored by it and the program;
 # with "nofsize", it runs with a file-size limit of nothing, its output going
-# to the file \$name.out.
+# to the file \$name.out; with "notstp", the program alone ignores SIGTSTP;
+# with "orphaned", it runs in a session of its own, its process group
+# orphaned (no shell could continue it).
 # A sanitized program's leak check stops the program with SIGSTOP at exit;
 # the SIGCONT a hang-up brings can cancel that stop, and the check then
 # waits for ever. So the hang-up cases run without it (no effect elsewhere).
@@ -56,6 +61,10 @@ ulimit -c 0
 stty -a > "\$name.before"
 if [ "\${2:-}" = nofsize ]; then
     bash -c 'echo \$\$ > "\$1.pid"; ulimit -f 0; exec "\$0" >"\$1.out"' '$BIN' "\$name"
+elif [ "\${2:-}" = notstp ]; then
+    bash -c 'trap "" TSTP; echo \$\$ > "\$1.pid"; exec "\$0"' '$BIN' "\$name"
+elif [ "\${2:-}" = orphaned ]; then
+    setsid -w bash -c 'echo \$\$ > "\$1.pid"; exec "\$0"' '$BIN' "\$name"
 else
     bash -c 'echo \$\$ > "\$1.pid"; exec "\$0"' '$BIN' "\$name"
 fi
@@ -304,6 +313,70 @@ for pair in TERM:143 HUP:129 INT:130 QUIT:131 ABRT:134 SEGV:139; do
             fail "[$SESSION] the line of the name was continued"
             show_screen
         }
+    }
+done
+
+# --- The suspend key (Ctrl-Z) at a menu and at a name with text typed:
+# the shell reports the job stopped, with the user's settings in place;
+# after fg the prompt is written again with the name as typed, and the
+# program goes on.
+suspended() {
+    wait_line '^\[1\]\+ +Stopped' || return 1
+    wait_text 'ready$' 2 || return 1
+    type_text "stty -a > $SESSION.during"
+    keys Enter
+    wait_text 'ready$' 3 || return 1
+    cmp -s "$WORK/$SESSION.before" "$WORK/$SESSION.during" || {
+        fail "[$SESSION] the settings while stopped are not the user's"
+        diff "$WORK/$SESSION.before" "$WORK/$SESSION.during"
+    }
+    type_text "fg"
+    keys Enter
+}
+
+start_at_menu suspend_at_menu && {
+    keys C-z
+    suspended && wait_text "BIOS Size:" 2 && {
+        keys 2
+        wait_text "Source of BIOS Image:"
+        keys Escape
+        wait_text "BIOS Size:" 3
+        keys Escape
+    }
+    finish 0
+}
+
+start_at_menu suspend_in_name && {
+    open_name_prompt && {
+        type_text "ab"
+        wait_line 'Filename: ab$'
+        keys C-z
+        suspended && wait_text "Filename: ab" 2 && {
+            keys BSpace
+            type_text "c"
+            wait_line 'Filename: ac$'
+            keys Enter
+            wait_text "'ac' Not Found"
+            keys C-c
+        }
+    }
+    finish 255
+}
+
+# --- Where no shell could continue the job, the suspend key does nothing:
+# with SIGTSTP ignored, and in an orphaned process group. The key after
+# it, sent with it, still counts.
+for mode in notstp orphaned; do
+    start_at_menu "suspend_$mode" "$mode" && {
+        keys C-z 2
+        wait_text "Source of BIOS Image:" && {
+            expect_absent "Stopped"
+            expect_count "BIOS Size:" 1
+            keys Escape
+            wait_text "BIOS Size:" 2
+            keys Escape
+        }
+        finish 0
     }
 done
 

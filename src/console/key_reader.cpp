@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include "console/key_decoder.h"
+#include "console/raw_mode.h"
 #include "console/screen_events.h"
+#include "console/terminal_signals.h"
 
 namespace {
 
@@ -42,6 +44,33 @@ size_t together() {
     return n;
 }
 
+// The suspend key among the bytes from from on, which raw mode leaves to
+// the program: the job stops as the terminal itself would stop it, and the
+// keys typed after it go with the stop, as the terminal drops them. Where
+// no shell could continue the job the key does nothing and is dropped
+// alone.
+void take_suspend_key(size_t from) {
+    int key = raw_mode_suspend_key();
+    if (key < 0) return;
+    size_t i = from;
+    while (i < g_length) {
+        if (g_pending[i] != key) {
+            ++i;
+            continue;
+        }
+        if (terminal_signals_stop_job()) {
+            g_length = i;
+            return;
+        }
+        bool read_start = g_read_start[i];
+        std::memmove(g_pending + i, g_pending + i + 1, g_length - i - 1);
+        std::memmove(g_read_start + i, g_read_start + i + 1,
+                     (g_length - i - 1) * sizeof g_read_start[0]);
+        --g_length;
+        if (read_start && i < g_length) g_read_start[i] = true;
+    }
+}
+
 // Reads what has arrived, waiting up to timeout_ms (-1: as long as it
 // takes). With wait_mask (and no time limit) the wait runs under that
 // signal mask and a signal ends it. 1 when bytes were added, 0 when the
@@ -69,7 +98,9 @@ int fill(int timeout_ms, const sigset_t* wait_mask = nullptr) {
                 g_read_start[g_length] = true;
                 for (size_t i = 1; i < static_cast<size_t>(n); ++i)
                     g_read_start[g_length + i] = false;
+                size_t before = g_length;
                 g_length += static_cast<size_t>(n);
+                take_suspend_key(before);
                 return 1;
             }
             if (n < 0 && errno == EINTR) continue;

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <termios.h>
+#include <unistd.h>
 
 #include "console/stdout_writer.h"
 
@@ -72,6 +73,11 @@ void raw_mode_leave() {
 void raw_mode_leave_for_good() {
     if (g_raw != 0) stdout_end_line();
     raw_mode_leave();
+}
+
+int raw_mode_suspend_key() {
+    cc_t key = g_saved.c_cc[VSUSP];
+    return key == _POSIX_VDISABLE ? -1 : key;
 }
 
 void raw_mode_resume(bool take_current) {

@@ -22,6 +22,10 @@ void raw_mode_leave();
 // back. Safe in a signal handler.
 void raw_mode_leave_for_good();
 
+// The byte the user's settings make the suspend key (stty susp, usually
+// Ctrl-Z), which raw mode passes on as a byte; -1 when there is none.
+int raw_mode_suspend_key();
+
 // Raw mode again after a stop: from the terminal's settings as the user
 // left them (take_current) or from the ones saved at the start. Safe in a
 // signal handler.

@@ -13,6 +13,14 @@ size_t unit_length(const char* name, size_t length, size_t at) {
     return n > 0 ? static_cast<size_t>(n) : 1;
 }
 
+// The bidirectional controls: a terminal that lays out right-to-left text
+// acts on them, reordering what follows (the rest of the line, the
+// prompt), and the C library counts them as zero-width marks.
+bool bidi_control(uint32_t code) {
+    return code == 0x061C || code == 0x200E || code == 0x200F ||
+           (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
 }  // namespace
 
 NameUnit name_unit(const char* name, size_t length, size_t at) {
@@ -22,7 +30,8 @@ NameUnit name_unit(const char* name, size_t length, size_t at) {
     // something that cannot continue it.
     if (n <= 0) return NameUnit{1, 1, true};
     int width = utf8_width(code);
-    if (width < 0 || (width == 0 && at == 0)) return NameUnit{static_cast<size_t>(n), 1, true};
+    if (width < 0 || (width == 0 && at == 0) || bidi_control(code))
+        return NameUnit{static_cast<size_t>(n), 1, true};
     return NameUnit{static_cast<size_t>(n), width, false};
 }
 

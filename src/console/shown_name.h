@@ -1,9 +1,10 @@
 // How a file name is shown on a terminal. A name is bytes, kept as they
 // are; what could act on the terminal, or be drawn in a width nobody can
 // know, is shown as a stand-in of one column: a control code (below 20h,
-// 7Fh, and 80h-9Fh as UTF-8), a character the C library's table does not
-// know as printable, each byte that starts no UTF-8 character, and a
-// zero-width mark with no character before it to be drawn over.
+// 7Fh, and 80h-9Fh as UTF-8), a bidirectional control (U+061C, U+200E,
+// U+200F, U+202A-U+202E, U+2066-U+2069), a character the C library's table
+// does not know as printable, each byte that starts no UTF-8 character, and
+// a zero-width mark with no character before it to be drawn over.
 #pragma once
 
 #include <cstddef>

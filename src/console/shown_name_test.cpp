@@ -44,6 +44,11 @@ const ShownCase SHOWN_CASES[] = {
     // With nothing before it to be drawn over, a mark would land on the
     // prompt: it stands in for itself.
     {"MarkFirst", ACUTE + "a", "?a", 2, 2, 1},
+    // A bidirectional control would reorder what follows it on a terminal
+    // that lays out right-to-left text; the C library counts it a mark.
+    {"BidiControl", "a\xE2\x80\xAE" "b", "a?b", 3, 4, 1},
+    {"BidiControlLast", "a\xE2\x80\xAE", "a?", 2, 1, 1},
+    {"MarkOnABidiControl", "a\xE2\x80\xAE" + ACUTE, "a?" + ACUTE, 2, 1, 1},
     {"Empty", "", "", 0, 0, 0},
 };
 // clang-format on
@@ -63,6 +68,42 @@ TEST_P(ShownName, ShownColumnsAndLastCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShownName, ::testing::ValuesIn(SHOWN_CASES),
                          [](const auto& test_info) { return std::string(test_info.param.name); });
+
+// Every bidirectional control is a stand-in of one column; the format
+// characters beside them are shown as they are.
+TEST(ShownName, BidiControlsAndTheirNeighbours) {
+    const struct {
+        const char* utf8;
+        bool stand_in;
+    } cases[] = {
+        {"\xD8\x9C", true},       // U+061C arabic letter mark
+        {"\xE2\x80\x8E", true},   // U+200E left-to-right mark
+        {"\xE2\x80\x8F", true},   // U+200F right-to-left mark
+        {"\xE2\x80\xAA", true},   // U+202A left-to-right embedding
+        {"\xE2\x80\xAB", true},   // U+202B
+        {"\xE2\x80\xAC", true},   // U+202C pop directional formatting
+        {"\xE2\x80\xAD", true},   // U+202D
+        {"\xE2\x80\xAE", true},   // U+202E right-to-left override
+        {"\xE2\x81\xA6", true},   // U+2066 left-to-right isolate
+        {"\xE2\x81\xA7", true},   // U+2067
+        {"\xE2\x81\xA8", true},   // U+2068
+        {"\xE2\x81\xA9", true},   // U+2069 pop directional isolate
+        {"\xE2\x80\x8D", false},  // U+200D zero-width joiner, a mark
+        {"\xE2\x80\xAF", false},  // U+202F narrow no-break space
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string("x") + c.utf8;
+        g_shown.clear();
+        name_show(name.data(), name.size(), 0, keep);
+        EXPECT_EQ(g_shown, c.stand_in ? "x?" : name) << c.utf8;
+        NameUnit unit = name_unit(name.data(), name.size(), 1);
+        EXPECT_EQ(unit.length, name.size() - 1) << c.utf8;
+        EXPECT_EQ(unit.stand_in, c.stand_in) << c.utf8;
+        if (c.stand_in) {
+            EXPECT_EQ(unit.columns, 1) << c.utf8;
+        }
+    }
+}
 
 // Shown from a byte on, in pieces only where stand-ins break the name.
 TEST(ShownName, FromAByteOnInFewPieces) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "console/job_control.h"
 #include "console/output_signals.h"
 #include "console/raw_mode.h"
 #include "console/screen_events.h"
@@ -89,4 +90,12 @@ void terminal_signals_install() {
         install(signal_number, on_fatal_signal);
     install(SIGTSTP, on_stop);
     install(SIGCONT, on_continue);
+}
+
+bool terminal_signals_stop_job() {
+    if (!job_control_can_stop()) return false;
+    // Delivered to this process before kill returns: on_stop gives the
+    // terminal back, stops, and takes it again once continued.
+    (void)kill(0, SIGTSTP);
+    return true;
 }

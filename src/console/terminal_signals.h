@@ -6,3 +6,9 @@
 // Installs the handlers, leaving alone any signal the parent made us
 // ignore; a handler that was there before (a sanitizer's) still runs.
 void terminal_signals_install();
+
+// The suspend key typed: stops the job as the terminal would on its own
+// (SIGTSTP to the whole process group, so a pipeline stops together), and
+// returns once it is continued. Where no shell could continue it (see
+// job_control.h) nothing happens. Whether it stopped.
+bool terminal_signals_stop_job();

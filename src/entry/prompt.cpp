@@ -168,12 +168,13 @@ void add_text(Line* line, const char* text, int count) {
 }
 
 // The bytes of a character cut short by a key that cannot continue it stay
-// in the name as bytes: a name is bytes.
+// in the name as bytes: a name is bytes. Each is a unit of its own, so at
+// the length limit the ones that fit are kept and each other rings.
 void settle_pending(Line* line) {
-    if (line->pending_length == 0) return;
     int count = line->pending_length;
     line->pending_length = 0;
-    add_text(line, reinterpret_cast<const char*>(line->pending), count);
+    for (int i = 0; i < count; ++i)
+        add_text(line, reinterpret_cast<const char*>(line->pending + i), 1);
 }
 
 // A byte from 80h up. A whole character is added unless it is a C1 control
@@ -205,9 +206,9 @@ void take_back(Line* line) {
     line->length = static_cast<int>(start);
 }
 
-// More matches than this are listed only when the user says so, as bash
-// asks.
-constexpr int MATCHES_LISTED_UNASKED = 100;
+// From this many matches on, they are listed only when the user says so,
+// as bash asks (its completion-query-items).
+constexpr int MATCHES_ASKED_FROM = 100;
 
 // Whether count matches are to be listed: y or Space lists them; n, Esc or
 // Backspace does not; any other key rings the bell. The question is the
@@ -236,7 +237,7 @@ bool list_them_all(int count) {
 
 // Tab: the name extended as far as the matches agree; when that adds
 // nothing, again (the key before was Tab too) lists several matches below
-// (past MATCHES_LISTED_UNASKED, when the user agrees) and writes prompt and
+// (from MATCHES_ASKED_FROM on, when the user agrees) and writes prompt and
 // name again, as a shell does. No match, or several on a first Tab, rings
 // the bell.
 void complete(Line* line, bool again) {
@@ -250,7 +251,7 @@ void complete(Line* line, bool again) {
     } else if (found.count == 0 || (found.count > 1 && !again)) {
         console_write("\a");
     } else if (found.count > 1) {
-        if (found.count > MATCHES_LISTED_UNASKED) {
+        if (found.count >= MATCHES_ASKED_FROM) {
             // Not held while the answer is awaited, which may end the
             // program; read again for the list.
             int count = found.count;

@@ -178,6 +178,11 @@ TEST(ReadLine, BeyondLimitRingsIsNotStoredAndTheNameStaysRefused) {
         // Making room afterwards does not bring the lost character back.
         {name + "x\b\r", name.substr(1), ""},
         {name + "x\bz\r", name.substr(1) + "z", ""},
+        // The bytes of a character cut short are units of their own: the
+        // one that fits is kept and echoed, the other rings.
+        {name.substr(1) + "\xE6\xBC\r", name.substr(1) + "\xE6", name.substr(1) + "\xE6\a"},
+        {name.substr(2) + "\xF0\x9F\x98\r", name.substr(2) + "\xF0\x9F",
+         name.substr(2) + "\xF0\x9F\a"},
     };
     for (const Case& c : cases) {
         std::string output;
@@ -288,6 +293,7 @@ TEST(ReadLine, CharactersOfUtf8) {
         {"NoBreakSpaceErasesOneColumn", "a\xC2\xA0\b\r", "a", "a\xC2\xA0\b \b"},
         // U+0378, unknown to the table: one column, as its stand-in takes.
         {"UnknownCharacterErasesOneColumn", "\xCD\xB8\b\r", "", "\xCD\xB8\b \b"},
+        {"BidiControlAsItsBytes", "a\xE2\x80\xAE\r", "a\xE2\x80\xAE", "a\xE2\x80\xAE"},
     };
     for (const Case& c : cases) {
         Outcome o = run_line(c.keys);
@@ -351,6 +357,12 @@ TEST(ReadLine, OnATerminalNamesAreShownSafely) {
          "A\b\xAC\r",
          "\xE2\x82\xAC", "??A\b \b\b \b\b \b\xE2\x82\xAC"},
         {"MarkWithNothingToBeDrawnOver", "\xCC\x81\b\r", "", "?\b \b"},
+        // A bidirectional control (U+202E) is a control of its own, not a
+        // mark of the character before it.
+        {"BidiControl",
+         "a\xE2\x80\xAE"
+         "b\b\b\r",
+         "a", "a?b\b \b\b \b"},
     };
     for (const Case& c : cases) {
         Outcome o = run_line(c.keys, 80);
@@ -388,8 +400,9 @@ protected:
     void SetUp() override {
         InTempDir::SetUp();
         dir_ += "/";
-        for (const char* file : {"sample64.bin", "sample64.even", "sample32.bin", "my bios.bin",
-                                 ".hidden", "b\xC3\xAFos.bin", "z\x1B[41mRED"})
+        for (const char* file :
+             {"sample64.bin", "sample64.even", "sample32.bin", "my bios.bin", ".hidden",
+              "b\xC3\xAFos.bin", "z\x1B[41mRED", "q\xE2\x80\xAEnib.txt"})
             touch(dir_ + file);
         ASSERT_EQ(mkdir((dir_ + "roms").c_str(), 0755), 0);
         touch(dir_ + "roms/bios.bin");
@@ -423,6 +436,8 @@ TEST_F(ReadLineTab, CompletesFromTheFolder) {
         // Backspace erases the control's one column.
         {"ControlShownInert", "z\t\r", "z\x1B[41mRED", "z?[41mRED"},
         {"ControlErasedWhole", "z\t\b\b\b\b\b\b\b\b\r", "z", "z?[41mRED"},
+        {"BidiControlShownInert", "q\t\r", "q\xE2\x80\xAEnib.txt", "q?nib.txt"},
+        {"BidiControlErasedAlone", "q\t\b\b\b\b\b\b\b\b\r", "q", "q?nib.txt"},
     };
     for (const Case& c : cases) {
         Outcome o = run_line(dir_ + c.keys, 200);
@@ -453,13 +468,14 @@ TEST_F(ReadLineTab, SecondTabListsTheMatchesAndWritesThePromptAgain) {
     EXPECT_EQ(o.output, dir_ + "sample\ax\b \b\a");
 }
 
-// Past 100 matches the second Tab asks first; y or Space lists them, n,
-// Esc or Backspace writes the prompt again; other keys ring the bell.
+// From 100 matches on the second Tab asks first, as bash does; y or Space
+// lists them, n, Esc or Backspace writes the prompt again; other keys ring
+// the bell.
 TEST_F(ReadLineTab, ManyMatchesAskBeforeTheList) {
     ASSERT_EQ(mkdir((dir_ + "many").c_str(), 0755), 0);
-    for (int i = 0; i < 101; ++i) touch(dir_ + "many/f" + std::to_string(1000 + i));
+    for (int i = 0; i < 100; ++i) touch(dir_ + "many/f" + std::to_string(100 + i));
     const std::string name = dir_ + "many/f1";
-    const std::string question = "\nDisplay all 101 possibilities? (y or n)";
+    const std::string question = "\nDisplay all 100 possibilities? (y or n)";
     const std::string prompt = "\n    Enter Name: ";
     struct Case {
         std::string answer;
@@ -477,8 +493,8 @@ TEST_F(ReadLineTab, ManyMatchesAskBeforeTheList) {
         EXPECT_EQ(after.substr(0, 2), "\a\n") << "the bell for x, then a new line";
         std::string again = prompt.substr(1) + name;
         if (c.listed) {
-            EXPECT_EQ(after.find("f1000"), 2u) << after;
-            EXPECT_NE(after.find("f1100"), std::string::npos) << after;
+            EXPECT_EQ(after.find("f100"), 2u) << after;
+            EXPECT_NE(after.find("f199"), std::string::npos) << after;
             EXPECT_EQ(after.substr(after.size() - again.size() - 1), "\n" + again);
         } else {
             EXPECT_EQ(after, "\a\n" + again);
@@ -488,11 +504,11 @@ TEST_F(ReadLineTab, ManyMatchesAskBeforeTheList) {
     Outcome o = run_line(name + "\t\t\x03", 80);
     EXPECT_EQ(o.status, 255);
     EXPECT_EQ(o.output, name + "\a" + question + "^C\n");
-    // One hundred are listed at once.
-    ASSERT_EQ(unlink((dir_ + "many/f1100").c_str()), 0);
+    // Ninety-nine are listed at once.
+    ASSERT_EQ(unlink((dir_ + "many/f199").c_str()), 0);
     o = run_line(name + "\t\t\r", 80);
     EXPECT_EQ(o.output.find("Display all"), std::string::npos) << o.output;
-    EXPECT_NE(o.output.find("f1099"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("f198"), std::string::npos) << o.output;
 }
 
 TEST_F(ReadLineTab, ThroughAPipeTabIsIgnored) {
