@@ -24,9 +24,16 @@ messages=$(mandoc -T lint "$PAGE" 2>&1)
 [[ -z $messages ]] || fail "mandoc -T lint warns:"$'\n'"$messages"
 
 for section in NAME SYNOPSIS DESCRIPTION "MENUS AND KEYS" "IMAGE FILES" "RESIDENT ROM" \
-    DIAGNOSTICS FILES "EXIT STATUS" EXAMPLES CAVEATS; do
+    DIAGNOSTICS FILES "EXIT STATUS" EXAMPLES CAVEATS COPYRIGHT; do
     grep -qx "\.SH \"\?$section\"\?" "$PAGE" || fail "no section $section"
 done
+
+# The copyright notice is the license's, and the license is named.
+holder=$(sed -n 's/^Copyright (c) //p' "$(dirname "$PAGE")/../LICENSE")
+[[ -n $holder ]] || fail "no copyright line in LICENSE"
+copyright=$(sed -n '/^\.SH COPYRIGHT/,/^\.SH /p' "$PAGE")
+[[ $copyright == *"Copyright \(co $holder"* ]] || fail "COPYRIGHT does not give LICENSE's notice ($holder)"
+[[ $copyright == *"MIT license"* ]] || fail "COPYRIGHT does not name the MIT license"
 
 # The version in the page's title line is the one in the banner.
 banner=$(printf '\x1b' | "$BIN" | head -1)
