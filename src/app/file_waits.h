@@ -4,6 +4,12 @@
 
 #include "image/file_wait.h"
 
+// Waits until the file open as fd is ready for events (POLLIN, POLLOUT);
+// Ctrl-C typed meanwhile ends the program as at a prompt ("^C", 255), the
+// end of input with 255 alone. Returns 0: it comes back only when fd is
+// ready (the form of a FileWait, which the file code takes).
+int wait_for_file(int fd, short events);
+
 // Loading waits on the file; saving also on the program's own standard
 // output when that is the file, where Ctrl-C ends the program without its
 // "^C", which would wait behind the stalled bytes.

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "app/file_waits.h"
 #include "app/part_prompt.h"
 #include "console/console.h"
 #include "entry/home_name.h"

@@ -37,8 +37,5 @@ int16_t read_number(int16_t default_value);
 // folder, and a second Tab lists the matches and writes the prompt again.
 int read_line(char* buffer);
 
-// Waits until the file open as fd is ready for events (POLLIN, POLLOUT);
-// Ctrl-C typed meanwhile ends the program as at a prompt ("^C", 255), the
-// end of input with 255 alone. Returns 0: it comes back only when fd is
-// ready (the form of a FileWait, which the file code takes).
-int wait_for_file(int fd, short events);
+// Ctrl-C at any prompt: "^C", and the program ends with status 255.
+[[noreturn]] void prompt_break_out();

@@ -1,0 +1,38 @@
+#include "entry/prompt_redraw.h"
+
+#include <cstdio>
+
+#include "console/console.h"
+
+namespace {
+
+WaitingPrompt g_waiting{};
+char g_field_prompt[CONSOLE_LINE_KEPT + 1];
+
+}  // namespace
+
+void redraw_wait_at(WaitingPrompt waiting) { g_waiting = waiting; }
+
+WaitingPrompt redraw_waiting() { return g_waiting; }
+
+const char* redraw_field_prompt() {
+    (void)std::snprintf(g_field_prompt, sizeof g_field_prompt, "%s", console_current_line());
+    return g_field_prompt;
+}
+
+void redraw_write_again() {
+    console_write(g_waiting.prompt);
+    if (g_waiting.retype != nullptr) g_waiting.retype();
+}
+
+int redraw_next_key() {
+    for (;;) {
+        int key = console_read_event();
+        if (key >= 0) return key;
+        if (g_waiting.prompt == nullptr) continue;
+        if (key == CONSOLE_CONTINUED || g_waiting.retype != nullptr) {
+            if (g_waiting.prompt[0] != '\n') console_write("\n");
+            redraw_write_again();
+        }
+    }
+}

@@ -1,0 +1,31 @@
+// The prompt that waits for a key, written again on a new line when the
+// screen no longer shows it as written: after a stop and continue at any
+// prompt, and after a change of width while a name or number is typed,
+// whose erasing depends on where its rows break.
+#pragma once
+
+// A prompt's text from the start of its line, and what writes again what
+// has been typed after it (none at a menu).
+struct WaitingPrompt {
+    const char* prompt;
+    void (*retype)();
+};
+
+// The prompt waiting from now on; one prompt waits at a time. The text is
+// not copied: it must last while it waits.
+void redraw_wait_at(WaitingPrompt waiting);
+
+// The one waiting now, to be put back after a question asked meanwhile.
+WaitingPrompt redraw_waiting();
+
+// The text before a name or number, copied from the line it is typed on
+// (the caller has just written it), to be the waiting prompt.
+const char* redraw_field_prompt();
+
+// The waiting prompt and what has been typed so far, written again where
+// the cursor is.
+void redraw_write_again();
+
+// The next key; meanwhile the waiting prompt is written again on a new line
+// whenever the screen lost it.
+int redraw_next_key();
