@@ -1,12 +1,10 @@
 // Dispatch of the console operations to the backend in use.
 #include "console/console.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
 
 namespace {
 
@@ -52,10 +50,7 @@ void console_write(const char* text) { console_write_bytes(text, std::strlen(tex
 void console_write_name(const char* name, size_t length, size_t from) {
     if (length <= from) return;
     remember_line(name + from, length - from);
-    if (g_ops->write_name != nullptr)
-        g_ops->write_name(name, length, from);
-    else
-        g_ops->write(name + from, length - from);
+    g_ops->write_name(name, length, from);
 }
 
 void console_name_message(const char* before, const char* name, const char* after) {
@@ -83,18 +78,9 @@ void console_printf(const char* format, ...) {
 
 void console_erase_back(int columns) { g_ops->erase_back(columns); }
 
-int console_wait_ready(int fd, short events) {
-    if (g_ops != nullptr && g_ops->wait_ready != nullptr) return g_ops->wait_ready(fd, events);
-    struct pollfd p = {fd, events, 0};
-    while (poll(&p, 1, -1) < 0 && errno == EINTR) {
-    }
-    return 0;
-}
+int console_wait_ready(int fd, short events) { return g_ops->wait_ready(fd, events); }
 
-int console_terminal_width() {
-    if (g_ops == nullptr || g_ops->terminal_width == nullptr) return 0;
-    return g_ops->terminal_width();
-}
+int console_terminal_width() { return g_ops->terminal_width(); }
 
 const char* console_current_line() { return g_line; }
 

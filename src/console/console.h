@@ -28,14 +28,14 @@ struct ConsoleOps {
     // Waits until fd is ready for events (POLLIN or POLLOUT) while still
     // watching the keyboard: 0 when fd is ready, 1 when Ctrl-C was typed,
     // -1 when input ended. Other keys typed meanwhile stay for later reads.
-    // nullptr: the backend has no keyboard to watch, and fd alone is waited on.
+    // A backend with no keyboard to watch waits on fd alone.
     int (*wait_ready)(int fd, short events);
     // Columns of the screen when the keys come from a terminal (its width,
     // or 80 when that is unknown); 0 when they come from no terminal, a pipe
-    // or a file. nullptr: no terminal.
+    // or a file.
     int (*terminal_width)();
     // Shows name[from, length), a file name: on a terminal as shown_name.h
-    // says, elsewhere byte for byte. nullptr: byte for byte, as write.
+    // says, elsewhere byte for byte.
     void (*write_name)(const char* name, size_t length, size_t from);
 };
 
@@ -65,7 +65,7 @@ void console_name_message(const char* before, const char* name, const char* afte
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void console_erase_back(int columns);
 [[noreturn]] void console_exit(int status);
-// See ConsoleOps::wait_ready; without a backend, fd alone is waited on.
+// See ConsoleOps::wait_ready.
 int console_wait_ready(int fd, short events);
 // See ConsoleOps::terminal_width.
 int console_terminal_width();

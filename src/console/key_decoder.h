@@ -16,21 +16,6 @@ constexpr int DECODE_NEED_MORE = 1;
 // so key_decode never asks for more once it holds this many bytes.
 constexpr size_t KEY_SEQUENCE_MAX = 32;
 
-// Scan codes of the plain extended keys, as DOS delivers them after 00h.
-constexpr unsigned char SCAN_F1 = 0x3B;  // F1..F10 are 3Bh..44h
-constexpr unsigned char SCAN_HOME = 0x47;
-constexpr unsigned char SCAN_UP = 0x48;
-constexpr unsigned char SCAN_PGUP = 0x49;
-constexpr unsigned char SCAN_LEFT = 0x4B;
-constexpr unsigned char SCAN_RIGHT = 0x4D;
-constexpr unsigned char SCAN_END = 0x4F;
-constexpr unsigned char SCAN_DOWN = 0x50;
-constexpr unsigned char SCAN_PGDN = 0x51;
-constexpr unsigned char SCAN_INSERT = 0x52;
-constexpr unsigned char SCAN_DELETE = 0x53;
-constexpr unsigned char SCAN_F11 = 0x85;
-constexpr unsigned char SCAN_F12 = 0x86;
-
 struct KeyDecode {
     size_t consumed;        // bytes taken from the front of the input
     int count;              // key codes produced: 0 (unknown sequence), 1 or 2

@@ -1,5 +1,6 @@
 // The key decoder over a table of terminal byte sequences.
 #include "console/key_decoder.h"
+#include "console/key_table.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,23 @@
 
 constexpr unsigned char NO_CODE = 0x00;
 
+// Scan codes of the plain extended keys, as DOS delivers them after 00h.
+constexpr unsigned char SCAN_SHIFT_TAB = 0x0F;
+constexpr unsigned char SCAN_F1 = 0x3B;  // F1..F10 are 3Bh..44h
+constexpr unsigned char SCAN_HOME = 0x47;
+constexpr unsigned char SCAN_UP = 0x48;
+constexpr unsigned char SCAN_PGUP = 0x49;
+constexpr unsigned char SCAN_LEFT = 0x4B;
+constexpr unsigned char SCAN_KEYPAD_5 = 0x4C;
+constexpr unsigned char SCAN_RIGHT = 0x4D;
+constexpr unsigned char SCAN_END = 0x4F;
+constexpr unsigned char SCAN_DOWN = 0x50;
+constexpr unsigned char SCAN_PGDN = 0x51;
+constexpr unsigned char SCAN_INSERT = 0x52;
+constexpr unsigned char SCAN_DELETE = 0x53;
+constexpr unsigned char SCAN_F11 = 0x85;
+constexpr unsigned char SCAN_F12 = 0x86;
+
 struct KeyRow {
     const char* name;                       // as the README names the key
     const char* finals;                     // final bytes of ESC [ x and ESC O x ("" none)

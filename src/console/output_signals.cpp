@@ -4,6 +4,8 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "console/default_signal.h"
+
 namespace {
 
 // Set by the terminal backend while it runs; none for a pipe.
@@ -17,15 +19,6 @@ void output_signals_ignore() {
 }
 
 void output_signals_set_restore(void (*restore)()) { g_restore = restore; }
-
-void raise_default(int signal_number) {
-    (void)signal(signal_number, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, signal_number);
-    (void)sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    (void)raise(signal_number);
-}
 
 void output_failed(int error) {
     int signal_number = 0;

@@ -1,7 +1,6 @@
 // SIGPIPE and SIGXFSZ: ignored for the whole run, so that a save to a closed
 // pipe or past a file-size limit sees EPIPE or EFBIG and reports a write
-// error; the dialogue itself still ends as those signals would end it. Also
-// the one way the program hands a signal to its default action.
+// error; the dialogue itself still ends as those signals would end it.
 #pragma once
 
 // Sets both signals to be ignored.
@@ -10,11 +9,6 @@ void output_signals_ignore();
 // What output_failed calls first to put the console's device back (the
 // terminal's settings), or nullptr for nothing.
 void output_signals_set_restore(void (*restore)());
-
-// Raises signal_number, unblocked, with its default action, so that it ends
-// (or stops) the process and the parent sees it as the cause. Safe in a
-// signal handler.
-void raise_default(int signal_number);
 
 // The dialogue can no longer be written (error is the write's errno): EPIPE
 // ends the program by SIGPIPE, EFBIG by SIGXFSZ, the restore set with

@@ -5,3 +5,7 @@
 #include "console/console.h"
 
 const ConsoleOps* pipe_console();
+
+// The wait of a backend with no keyboard to watch: fd alone, until it is
+// ready for events; always 0.
+int wait_fd_alone(int fd, short events);

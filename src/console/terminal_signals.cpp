@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "console/default_signal.h"
 #include "console/job_control.h"
-#include "console/output_signals.h"
 #include "console/raw_mode.h"
 #include "console/screen_events.h"
 

@@ -4,6 +4,7 @@
 
 #include "console/column_tracker.h"
 #include "console/console.h"
+#include "console/pipe_console.h"
 #include "console/shown_name.h"
 
 namespace {
@@ -52,8 +53,9 @@ void script_write_name(const char* name, size_t length, size_t from) {
         script_write(name + from, length - from);
 }
 
-const ConsoleOps SCRIPT_OPS = {script_read_key,  script_write, script_erase_back,
-                               script_exit,      nullptr,      script_terminal_width,
+// The script is no keyboard to watch during a wait.
+const ConsoleOps SCRIPT_OPS = {script_read_key,  script_write,  script_erase_back,
+                               script_exit,      wait_fd_alone, script_terminal_width,
                                script_write_name};
 
 }  // namespace
