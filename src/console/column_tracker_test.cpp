@@ -59,6 +59,12 @@ const TrackCase TRACK_CASES[] = {
     {"WideAfterAPendingWrap", 10, "0123456789\xE4\xB8\xAD", 3, false, 1, {}},
     {"WideNeverWrapsWithoutAWidth", 0, "\xE4\xB8\xAD\xE4\xB8\xAD", 5, false, 0, {}},
     {"InvalidBytesAreACellEach", 10, "\xE4\xB8" "a\x80", 5, false, 0, {}},
+    // A character's last byte may be BFh, the highest continuation byte:
+    // it completes the character, which takes its width at the margin too.
+    {"YWithDiaeresisInTheLastColumn", 10, "012345678\xC3\xBF", 10, true, 0, {}},
+    {"InvertedQuestionMarkInTheLastColumnWraps", 10, "012345678\xC2\xBF" "a", 2, false, 1, {}},
+    {"WideEndingInBFInTheLastTwoColumns", 10, "01234567\xE3\x82\xBF", 10, true, 0, {}},
+    {"WideEndingInBFAtTheLastColumnWrapsWhole", 10, "012345678\xE3\x82\xBF", 3, false, 1, {}},
 
     // Erasing: BS, blank, BS inside a row.
     {"EraseInsideARowIsBackspaceBlankBackspace", 0, "name" + erases(1), 4, false, 0,
@@ -77,6 +83,8 @@ const TrackCase TRACK_CASES[] = {
     {"NothingToEraseAtTheStartOfALine", 10, "abc\n" + erases(1), 1, false, 0, {""}},
     {"WideCharacterInTheLastTwoColumnsErasesFromTheMargin", 10,
      "01234567\xE4\xB8\xAD" + erases(2), 9, false, 0, {BLANK_AT_10, BLANK_BACK}},
+    {"YWithDiaeresisInTheLastColumnErasesThere", 10, "012345678\xC3\xBF" + erases(2), 9,
+     false, 0, {BLANK_AT_10, BLANK_BACK}},
     // Erasing back across an early wrap lands on the column before the
     // empty one; typed again, the row fills up and wraps as a full one.
     {"EraseBackToAnEarlyWrap", 10, EARLY_WRAP + erases(2), 1, false, 1,
