@@ -1,9 +1,9 @@
 """drivetab on a pseudo-terminal whose screen follows xterm's rules: what the
 screen shows is checked, not only the bytes. Backspace at the margin and
 across wraps at 40 and 80 columns, UTF-8 names, Tab completion, Alt and
-modifier keys, a sequence split 60 ms apart, Esc alone, Backspace as 7Fh
-and 08h, CR LF, stop and continue, and the terminal settings around each
-signal that ends the program.
+modifier keys, a sequence split 60 ms apart, Esc alone and how soon it
+acts, Backspace as 7Fh and 08h, CR LF, stop and continue, and the terminal
+settings around each signal that ends the program.
 
 usage: screen_test.py <drivetab binary> <scratch folder>
 """
@@ -37,6 +37,7 @@ def dialogue_text(name):
 
 
 SIZE_ROW = dialogue_text("SIZE_MENU").lstrip("\n")  # the size menu's row
+SOURCE_ROW = dialogue_text("SOURCE_MENU").lstrip("\n")
 failures = []
 
 
@@ -467,6 +468,29 @@ def esc_alone():
             check("Not Found" not in s.text(), "%s: a name was looked for" % what, s)
 
 
+# --- A lone Esc acts once the wait for the rest of a sequence, a tenth of a
+# second, has run out: long before a second, the bound here, which is
+# generous as a busy machine needs; of three tries one quick one is enough.
+def esc_at_once():
+    with Session(BIN, WORK, 80) as s:
+        s.wait_text("BIOS Size:")
+        took = []
+        for attempt in range(1, 4):
+            s.send("2")
+            s.wait_text("Source of BIOS Image:", attempt)
+            s.wait_cursor(len(SOURCE_ROW) + 1)
+            start = time.monotonic()
+            s.send("\x1b")
+            s.wait_text("BIOS Size:", attempt + 1)
+            took.append(time.monotonic() - start)
+            if took[-1] < 1.0:
+                break
+        check(min(took) < 1.0, "a lone Esc acted only after %s seconds" %
+              ", ".join("%.2f" % t for t in took), s)
+        s.send(b"\x03")
+        s.end()
+
+
 # --- Backspace erases on screen whether the terminal sends 7Fh or 08h, also
 # among other keys in one write.
 def backspace_forms():
@@ -767,6 +791,7 @@ run("keys in a name", keys_in_a_name)
 run("split sequences", split_sequences)
 run("cr lf", cr_lf)
 run("esc alone", esc_alone)
+run("esc at once", esc_at_once)
 run("backspace forms", backspace_forms)
 run("stop and continue", stop_and_continue)
 run("continue at a menu", continue_at_a_menu)
