@@ -414,25 +414,39 @@ def keys_in_a_name():
 
 
 # --- A sequence whose bytes arrive 60 ms apart is still one key, also with
-# each byte apart; Esc and a key 60 ms apart are two keys.
+# each byte apart; after one cut short by the wait (CUT_OFF: nothing more
+# for longer), which names no key, the next key's bytes are awaited again.
+# Esc and a key 60 ms apart are two keys; Esc and then, while its wait
+# runs, Alt+F (Esc and f in one write) are Esc and Alt+F, not two Escs.
+CUT_OFF = 0.3
+
+
 def split_sequences():
     with Session(BIN, WORK, 80) as s:
         open_name_prompt(s)
-        for parts in (["\x1b[1", "5~"], ["\x1b", "[A"], ["\x1b", "[", "A"], ["\x1b", "O", "P"]):
+        for parts in (["\x1b[1", "5~"], ["\x1b", "[A"], ["\x1b", "[", "A"], ["\x1b", "O", "P"],
+                      ["\x1b[1", CUT_OFF, "\x1b", "[A"]):
             for i, part in enumerate(parts):
+                if part == CUT_OFF:
+                    continue
                 if i:
-                    time.sleep(0.06)
+                    time.sleep(CUT_OFF if parts[i - 1] == CUT_OFF else 0.06)
                 s.send(part)
         s.send("\r")
-        s.wait_text("'?HH;' Not Found")
+        s.wait_text("'?HH;H' Not Found")
         s.wait_text("Source of BIOS Image:", 2)
         s.send("\x1b")
         time.sleep(0.06)
         s.send("2")
         s.wait_text("Source of BIOS Image:", 3)
         check(s.text().count("BIOS Size:") == 2, "Esc and 2 apart were not two keys", s)
+        s.send("\x1b")
+        time.sleep(0.02)
+        s.send("\x1bf")
+        # Back at the size menu, whose prompt 00h and 21h (F) each write again.
+        s.wait_text("BIOS Size:", 5)
         s.send(b"\x03")
-        s.end()
+        check(s.end() == 255, "Esc and Alt+F did not leave the program at the size menu", s)
 
 
 # --- CR LF together is one Enter.
