@@ -570,23 +570,42 @@ def stop_and_continue():
         check(s.settings_after == changed, "the settings of the stop were not restored")
 
 
-# --- At a menu, a continue writes the menu's prompt again.
+# --- At a menu, a continue writes the menu's prompt again on the next row,
+# with no blank row before it (the prompt begins with its own line feed),
+# also when the window was resized during the stop: the continue is the
+# event the menu takes, though a resize alone writes nothing there.
 def continue_at_a_menu():
-    with Session(BIN, WORK, 80) as s:
-        s.wait_text("BIOS Size:")
-        s.send("2")
-        s.wait_text("Source of BIOS Image:")
-        s.send("F")
-        s.wait_text("[y/n] ?")
-        os.kill(s.proc.pid, signal.SIGTSTP)
-        s.wait(lambda: s.state() == "T", "the program stopped")
-        os.kill(s.proc.pid, signal.SIGCONT)
-        s.wait_text("[y/n] ?", 2)
-        s.wait_cursor(len("  Splitted (Even/Odd) BIOS File [y/n] ? ") + 1)
-        s.send("n")
-        s.wait_text("Filename:")
-        s.send(b"\x03")
-        check(s.end() == 255, "Ctrl-C did not end with 255")
+    question = dialogue_text("SPLIT_QUESTION").lstrip("\n")
+    cases = [
+        # (what, keys to the menu with the text each brings, the menu's row,
+        # the width set while stopped, a key it takes then, with its text)
+        ("the split question", [("2", SOURCE_ROW), ("F", question)], question, None,
+         ("n", "Filename:")),
+        ("the size menu, resized while stopped", [], SIZE_ROW, 100, ("2", SOURCE_ROW)),
+    ]
+    for what, keys, row, width, (key, text) in cases:
+        with Session(BIN, WORK, 80) as s:
+            s.wait_text("BIOS Size:")
+            for before, after in keys:
+                s.send(before)
+                s.wait_text(after.rstrip())
+            s.wait_cursor(len(row) + 1)
+            os.kill(s.proc.pid, signal.SIGTSTP)
+            s.wait(lambda: s.state() == "T", "%s: the program stopped" % what)
+            if width is not None:
+                s.resize(width)
+            os.kill(s.proc.pid, signal.SIGCONT)
+            s.wait(lambda: rows_with(s, row.rstrip()) == 2, "%s: the prompt again" % what)
+            s.wait_cursor(len(row) + 1)
+            lines = [line.rstrip() for line in s.lines()]
+            at = s.cursor()[0]
+            check(lines[at] == row.rstrip() and lines[at - 1] == row.rstrip(),
+                  "%s: the prompt again is not right below it: %r" % (what, lines[at - 2:at + 1]),
+                  s)
+            s.send(key)
+            s.wait_text(text.rstrip())
+            s.send(b"\x03")
+            check(s.end() == 255, "%s: Ctrl-C did not end with 255" % what)
 
 
 # --- A change of width while a name is typed writes the prompt and the
