@@ -610,26 +610,29 @@ def continue_at_a_menu():
 
 # --- A change of width while a name is typed writes the prompt and the
 # name again on a new line, so Backspace then erases exactly, whether the
-# name wrapped or filled its rows to the last column.
+# name wrapped or filled its rows to the last column. A change of height
+# alone moves no row and writes nothing.
 def resize_redraws():
     letters = "abcdefghijklmnopqrstuvwxyz0123456789"
     cases = [
-        # (what, columns, the name's length, columns after, Backspaces)
-        ("widened", 60, 120, 80, 40),
-        ("narrowed", 80, 120, 50, 40),
-        ("one row filled, narrowed", 60, 60 - len(PROMPT), 50, 5),
-        ("two rows filled, widened", 60, 120 - len(PROMPT), 80, 10),
-        ("two rows filled, narrowed", 60, 120 - len(PROMPT), 45, 30),
+        # (what, columns, the name's length, columns after, rows after, Backspaces)
+        ("widened", 60, 120, 80, 24, 40),
+        ("narrowed", 80, 120, 50, 24, 40),
+        ("one row filled, narrowed", 60, 60 - len(PROMPT), 50, 24, 5),
+        ("two rows filled, widened", 60, 120 - len(PROMPT), 80, 24, 10),
+        ("two rows filled, narrowed", 60, 120 - len(PROMPT), 45, 24, 30),
+        ("higher only", 60, 120, 60, 30, 40),
     ]
-    for what, columns, length, after, back in cases:
+    for what, columns, length, after, rows, back in cases:
         name = (letters * 4)[:length]
+        prompts = 2 if after != columns else 1
         with Session(BIN, WORK, columns) as s:
             open_name_prompt(s)
             s.send(name)
             s.wait(lambda: name_cells(s) == name, "%s: the name" % what)
-            s.resize(after)
-            s.wait(lambda: sum("Filename:" in line for line in s.lines()) == 2,
-                   "%s: the prompt again" % what)
+            s.resize(after, rows)
+            s.wait(lambda: sum("Filename:" in line for line in s.lines()) == prompts,
+                   "%s: the prompt %d time(s)" % (what, prompts))
             s.wait(lambda: name_cells(s) == name, "%s: the name again" % what)
             held = name[:-back]
             s.send(b"\x7f" * back)
@@ -643,6 +646,9 @@ def resize_redraws():
                    "%s: the message and the menu" % what)
             check("'%sZ' Not Found" % held in "".join(s.lines()),
                   "%s: the program holds another name" % what, s)
+            # Written by then, had the resize made the prompt again.
+            check(sum("Filename:" in line for line in s.lines()) == prompts,
+                  "%s: the prompt not %d time(s)" % (what, prompts), s)
             s.send(b"\x03")
             s.end()
 
