@@ -1,9 +1,9 @@
 """drivetab on a pseudo-terminal whose screen follows xterm's rules: what the
 screen shows is checked, not only the bytes. Backspace at the margin and
 across wraps at 40 and 80 columns, UTF-8 names, Tab completion, Alt and
-modifier keys, a sequence split 60 ms apart, Esc alone, Backspace as 7Fh
-and 08h, CR LF, stop and continue, and the terminal settings around each
-signal that ends the program.
+modifier keys, a sequence split 60 ms apart, Esc alone and how soon it
+acts, Backspace as 7Fh and 08h, CR LF, stop and continue, and the terminal
+settings around each signal that ends the program.
 
 usage: screen_test.py <drivetab binary> <scratch folder>
 """
@@ -37,6 +37,7 @@ def dialogue_text(name):
 
 
 SIZE_ROW = dialogue_text("SIZE_MENU").lstrip("\n")  # the size menu's row
+SOURCE_ROW = dialogue_text("SOURCE_MENU").lstrip("\n")
 failures = []
 
 
@@ -416,25 +417,39 @@ def keys_in_a_name():
 
 
 # --- A sequence whose bytes arrive 60 ms apart is still one key, also with
-# each byte apart; Esc and a key 60 ms apart are two keys.
+# each byte apart; after one cut short by the wait (CUT_OFF: nothing more
+# for longer), which names no key, the next key's bytes are awaited again.
+# Esc and a key 60 ms apart are two keys; Esc and then, while its wait
+# runs, Alt+F (Esc and f in one write) are Esc and Alt+F, not two Escs.
+CUT_OFF = 0.3
+
+
 def split_sequences():
     with Session(BIN, WORK, 80) as s:
         open_name_prompt(s)
-        for parts in (["\x1b[1", "5~"], ["\x1b", "[A"], ["\x1b", "[", "A"], ["\x1b", "O", "P"]):
+        for parts in (["\x1b[1", "5~"], ["\x1b", "[A"], ["\x1b", "[", "A"], ["\x1b", "O", "P"],
+                      ["\x1b[1", CUT_OFF, "\x1b", "[A"]):
             for i, part in enumerate(parts):
+                if part == CUT_OFF:
+                    continue
                 if i:
-                    time.sleep(0.06)
+                    time.sleep(CUT_OFF if parts[i - 1] == CUT_OFF else 0.06)
                 s.send(part)
         s.send("\r")
-        s.wait_text("'?HH;' Not Found")
+        s.wait_text("'?HH;H' Not Found")
         s.wait_text("Source of BIOS Image:", 2)
         s.send("\x1b")
         time.sleep(0.06)
         s.send("2")
         s.wait_text("Source of BIOS Image:", 3)
         check(s.text().count("BIOS Size:") == 2, "Esc and 2 apart were not two keys", s)
+        s.send("\x1b")
+        time.sleep(0.02)
+        s.send("\x1bf")
+        # Back at the size menu, whose prompt 00h and 21h (F) each write again.
+        s.wait_text("BIOS Size:", 5)
         s.send(b"\x03")
-        s.end()
+        check(s.end() == 255, "Esc and Alt+F did not leave the program at the size menu", s)
 
 
 # --- CR LF together is one Enter.
@@ -468,6 +483,29 @@ def esc_alone():
             what = "Esc Esc in one write" if together else "Esc alone"
             check(s.end() == 0, "%s: Esc did not end the program with 0" % what, s)
             check("Not Found" not in s.text(), "%s: a name was looked for" % what, s)
+
+
+# --- A lone Esc acts once the wait for the rest of a sequence, a tenth of a
+# second, has run out: long before a second, the bound here, which is
+# generous as a busy machine needs; of three tries one quick one is enough.
+def esc_at_once():
+    with Session(BIN, WORK, 80) as s:
+        s.wait_text("BIOS Size:")
+        took = []
+        for attempt in range(1, 4):
+            s.send("2")
+            s.wait_text("Source of BIOS Image:", attempt)
+            s.wait_cursor(len(SOURCE_ROW) + 1)
+            start = time.monotonic()
+            s.send("\x1b")
+            s.wait_text("BIOS Size:", attempt + 1)
+            took.append(time.monotonic() - start)
+            if took[-1] < 1.0:
+                break
+        check(min(took) < 1.0, "a lone Esc acted only after %s seconds" %
+              ", ".join("%.2f" % t for t in took), s)
+        s.send(b"\x03")
+        s.end()
 
 
 # --- Backspace erases on screen whether the terminal sends 7Fh or 08h, also
@@ -535,47 +573,69 @@ def stop_and_continue():
         check(s.settings_after == changed, "the settings of the stop were not restored")
 
 
-# --- At a menu, a continue writes the menu's prompt again.
+# --- At a menu, a continue writes the menu's prompt again on the next row,
+# with no blank row before it (the prompt begins with its own line feed),
+# also when the window was resized during the stop: the continue is the
+# event the menu takes, though a resize alone writes nothing there.
 def continue_at_a_menu():
-    with Session(BIN, WORK, 80) as s:
-        s.wait_text("BIOS Size:")
-        s.send("2")
-        s.wait_text("Source of BIOS Image:")
-        s.send("F")
-        s.wait_text("[y/n] ?")
-        os.kill(s.proc.pid, signal.SIGTSTP)
-        s.wait(lambda: s.state() == "T", "the program stopped")
-        os.kill(s.proc.pid, signal.SIGCONT)
-        s.wait_text("[y/n] ?", 2)
-        s.wait_cursor(len(dialogue_text("SPLIT_QUESTION").lstrip("\n")) + 1)
-        s.send("n")
-        s.wait_text("Filename:")
-        s.send(b"\x03")
-        check(s.end() == 255, "Ctrl-C did not end with 255")
+    question = dialogue_text("SPLIT_QUESTION").lstrip("\n")
+    cases = [
+        # (what, keys to the menu with the text each brings, the menu's row,
+        # the width set while stopped, a key it takes then, with its text)
+        ("the split question", [("2", SOURCE_ROW), ("F", question)], question, None,
+         ("n", "Filename:")),
+        ("the size menu, resized while stopped", [], SIZE_ROW, 100, ("2", SOURCE_ROW)),
+    ]
+    for what, keys, row, width, (key, text) in cases:
+        with Session(BIN, WORK, 80) as s:
+            s.wait_text("BIOS Size:")
+            for before, after in keys:
+                s.send(before)
+                s.wait_text(after.rstrip())
+            s.wait_cursor(len(row) + 1)
+            os.kill(s.proc.pid, signal.SIGTSTP)
+            s.wait(lambda: s.state() == "T", "%s: the program stopped" % what)
+            if width is not None:
+                s.resize(width)
+            os.kill(s.proc.pid, signal.SIGCONT)
+            s.wait(lambda: rows_with(s, row.rstrip()) == 2, "%s: the prompt again" % what)
+            s.wait_cursor(len(row) + 1)
+            lines = [line.rstrip() for line in s.lines()]
+            at = s.cursor()[0]
+            check(lines[at] == row.rstrip() and lines[at - 1] == row.rstrip(),
+                  "%s: the prompt again is not right below it: %r" % (what, lines[at - 2:at + 1]),
+                  s)
+            s.send(key)
+            s.wait_text(text.rstrip())
+            s.send(b"\x03")
+            check(s.end() == 255, "%s: Ctrl-C did not end with 255" % what)
 
 
 # --- A change of width while a name is typed writes the prompt and the
 # name again on a new line, so Backspace then erases exactly, whether the
-# name wrapped or filled its rows to the last column.
+# name wrapped or filled its rows to the last column. A change of height
+# alone moves no row and writes nothing.
 def resize_redraws():
     letters = "abcdefghijklmnopqrstuvwxyz0123456789"
     cases = [
-        # (what, columns, the name's length, columns after, Backspaces)
-        ("widened", 60, 120, 80, 40),
-        ("narrowed", 80, 120, 50, 40),
-        ("one row filled, narrowed", 60, 60 - len(PROMPT), 50, 5),
-        ("two rows filled, widened", 60, 120 - len(PROMPT), 80, 10),
-        ("two rows filled, narrowed", 60, 120 - len(PROMPT), 45, 30),
+        # (what, columns, the name's length, columns after, rows after, Backspaces)
+        ("widened", 60, 120, 80, 24, 40),
+        ("narrowed", 80, 120, 50, 24, 40),
+        ("one row filled, narrowed", 60, 60 - len(PROMPT), 50, 24, 5),
+        ("two rows filled, widened", 60, 120 - len(PROMPT), 80, 24, 10),
+        ("two rows filled, narrowed", 60, 120 - len(PROMPT), 45, 24, 30),
+        ("higher only", 60, 120, 60, 30, 40),
     ]
-    for what, columns, length, after, back in cases:
+    for what, columns, length, after, rows, back in cases:
         name = (letters * 4)[:length]
+        prompts = 2 if after != columns else 1
         with Session(BIN, WORK, columns) as s:
             open_name_prompt(s)
             s.send(name)
             s.wait(lambda: name_cells(s) == name, "%s: the name" % what)
-            s.resize(after)
-            s.wait(lambda: sum("Filename:" in line for line in s.lines()) == 2,
-                   "%s: the prompt again" % what)
+            s.resize(after, rows)
+            s.wait(lambda: sum("Filename:" in line for line in s.lines()) == prompts,
+                   "%s: the prompt %d time(s)" % (what, prompts))
             s.wait(lambda: name_cells(s) == name, "%s: the name again" % what)
             held = name[:-back]
             s.send(b"\x7f" * back)
@@ -589,6 +649,9 @@ def resize_redraws():
                    "%s: the message and the menu" % what)
             check("'%sZ' Not Found" % held in "".join(s.lines()),
                   "%s: the program holds another name" % what, s)
+            # Written by then, had the resize made the prompt again.
+            check(sum("Filename:" in line for line in s.lines()) == prompts,
+                  "%s: the prompt not %d time(s)" % (what, prompts), s)
             s.send(b"\x03")
             s.end()
 
@@ -770,6 +833,7 @@ run("keys in a name", keys_in_a_name)
 run("split sequences", split_sequences)
 run("cr lf", cr_lf)
 run("esc alone", esc_alone)
+run("esc at once", esc_at_once)
 run("backspace forms", backspace_forms)
 run("stop and continue", stop_and_continue)
 run("continue at a menu", continue_at_a_menu)

@@ -254,8 +254,14 @@ start_at_menu esc_menus && {
 # --- Cursor and function keys at a file name prompt: each adds its scan
 # code's character (F11 and F12 give none). Then the same keys in the
 # forms other terminals send, an unknown sequence, Ctrl-S and Ctrl-Q as
-# plain keys, Ctrl-J as Enter, and Ctrl-C.
+# plain keys, Ctrl-J as Enter, and Ctrl-C. Ctrl-S never stops the output
+# (raw mode turns flow control off): at the menu it is a key the menu does
+# not take, and in the name the next key is echoed before any Ctrl-Q.
 start_at_menu key_mapping && {
+    keys C-s
+    wait_text "BIOS Size:" 2
+    keys C-q
+    wait_text "BIOS Size:" 3
     open_name_prompt && {
         keys Up Down Left Right Home End IC DC PPage NPage
         keys F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12
@@ -269,11 +275,14 @@ start_at_menu key_mapping && {
         keys -H 1b 5b 46               # End: O
         keys -H 1b 5b 33 3b 32 7e      # Shift-Delete: S
         keys -H 1b 5b 39 39 7e         # no such key: nothing
-        keys C-s C-q
+        keys C-s
         type_text "z"
         wait_line 'Filename: HPKMGORSIQ;<=>\?@ABCD;\?KGGGOOSz$'
+        keys C-q
+        type_text "y"
+        wait_line 'Filename: HPKMGORSIQ;<=>\?@ABCD;\?KGGGOOSzy$'
         keys C-j
-        wait_text "? 'HPKMGORSIQ;<=>?@ABCD;?KGGGOOSz' Not Found"
+        wait_text "? 'HPKMGORSIQ;<=>?@ABCD;?KGGGOOSzy' Not Found"
         wait_text "Source of BIOS Image:" 2
         keys C-c
     }

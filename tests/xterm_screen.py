@@ -153,12 +153,13 @@ class Session:
                 return min(self.screen.cursor.x, self.screen.columns - 1) + 1 == column
         self.wait(at, "the cursor in column %d" % column)
 
-    def resize(self, columns):
-        """The window made columns wide: the screen as xterm resizes it (rows
-        neither rewrapped nor moved), the terminal told, and SIGWINCH sent,
-        which the kernel sends only to a controlling terminal's group."""
+    def resize(self, columns, rows=None):
+        """The window made columns wide (and rows high, when given): the
+        screen as xterm resizes it (rows neither rewrapped nor moved), the
+        terminal told, and SIGWINCH sent, which the kernel sends only to a
+        controlling terminal's group."""
         with self.lock:
-            self.screen.resize(self.screen.lines, columns)
+            self.screen.resize(rows or self.screen.lines, columns)
             rows = self.screen.lines
         fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         os.kill(self.proc.pid, signal.SIGWINCH)

@@ -90,10 +90,12 @@ void column_tracker_reset(ColumnTracker* tracker, int width) {
 
 void column_tracker_set_width(ColumnTracker* tracker, int width) {
     tracker->width = width > 0 ? width : 0;
-    if (tracker->width > 0 && tracker->column >= tracker->width) {
-        tracker->column = tracker->width;
-    } else {
+    // As xterm does, a resize leaves a pending wrap pending, also on a wider
+    // screen: the next character still goes to the next row.
+    if (tracker->width == 0) {
         tracker->wrap_pending = false;
+    } else if (tracker->column >= tracker->width) {
+        tracker->column = tracker->width;
     }
 }
 

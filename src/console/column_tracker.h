@@ -26,7 +26,8 @@ struct ColumnTracker {
 };
 
 void column_tracker_reset(ColumnTracker* tracker, int width);
-// A new width (after a resize); the column is kept inside it.
+// A new width (after a resize); the column is kept inside it, and a pending
+// wrap stays pending, as xterm keeps it.
 void column_tracker_set_width(ColumnTracker* tracker, int width);
 // Follows text as a terminal shows it: a UTF-8 character takes its width in
 // columns (a wide one wraps whole when only the last column is left), any

@@ -59,6 +59,12 @@ const TrackCase TRACK_CASES[] = {
     {"WideAfterAPendingWrap", 10, "0123456789\xE4\xB8\xAD", 3, false, 1, {}},
     {"WideNeverWrapsWithoutAWidth", 0, "\xE4\xB8\xAD\xE4\xB8\xAD", 5, false, 0, {}},
     {"InvalidBytesAreACellEach", 10, "\xE4\xB8" "a\x80", 5, false, 0, {}},
+    // A character's last byte may be BFh, the highest continuation byte:
+    // it completes the character, which takes its width at the margin too.
+    {"YWithDiaeresisInTheLastColumn", 10, "012345678\xC3\xBF", 10, true, 0, {}},
+    {"InvertedQuestionMarkInTheLastColumnWraps", 10, "012345678\xC2\xBF" "a", 2, false, 1, {}},
+    {"WideEndingInBFInTheLastTwoColumns", 10, "01234567\xE3\x82\xBF", 10, true, 0, {}},
+    {"WideEndingInBFAtTheLastColumnWrapsWhole", 10, "012345678\xE3\x82\xBF", 3, false, 1, {}},
 
     // Erasing: BS, blank, BS inside a row.
     {"EraseInsideARowIsBackspaceBlankBackspace", 0, "name" + erases(1), 4, false, 0,
@@ -77,6 +83,8 @@ const TrackCase TRACK_CASES[] = {
     {"NothingToEraseAtTheStartOfALine", 10, "abc\n" + erases(1), 1, false, 0, {""}},
     {"WideCharacterInTheLastTwoColumnsErasesFromTheMargin", 10,
      "01234567\xE4\xB8\xAD" + erases(2), 9, false, 0, {BLANK_AT_10, BLANK_BACK}},
+    {"YWithDiaeresisInTheLastColumnErasesThere", 10, "012345678\xC3\xBF" + erases(2), 9,
+     false, 0, {BLANK_AT_10, BLANK_BACK}},
     // Erasing back across an early wrap lands on the column before the
     // empty one; typed again, the row fills up and wraps as a full one.
     {"EraseBackToAnEarlyWrap", 10, EARLY_WRAP + erases(2), 1, false, 1,
@@ -91,21 +99,26 @@ const TrackCase TRACK_CASES[] = {
 };
 // clang-format on
 
+// Follows text, erasing at each DEL; what each erase wrote is added to erased.
+void follow(ColumnTracker* t, const std::string& text, std::vector<std::string>* erased) {
+    for (size_t start = 0;;) {
+        size_t end = text.find(ERASE, start);
+        size_t stop = end == std::string::npos ? text.size() : end;
+        column_tracker_advance(t, text.data() + start, stop - start);
+        if (end == std::string::npos) return;
+        char out[COLUMN_ERASE_MAX];
+        erased->emplace_back(out, column_tracker_erase(t, out));
+        start = end + 1;
+    }
+}
+
 TEST(ColumnTracker, FollowsTextAndErases) {
     for (const TrackCase& c : TRACK_CASES) {
         SCOPED_TRACE(c.name);
         ColumnTracker t{};
         column_tracker_reset(&t, c.width);
         std::vector<std::string> erased;
-        for (size_t start = 0;;) {
-            size_t end = c.text.find(ERASE, start);
-            size_t stop = end == std::string::npos ? c.text.size() : end;
-            column_tracker_advance(&t, c.text.data() + start, stop - start);
-            if (end == std::string::npos) break;
-            char out[COLUMN_ERASE_MAX];
-            erased.emplace_back(out, column_tracker_erase(&t, out));
-            start = end + 1;
-        }
+        follow(&t, c.text, &erased);
         EXPECT_EQ(erased, c.erased);
         EXPECT_EQ(t.column, c.column);
         EXPECT_EQ(t.wrap_pending, c.wrap_pending);
@@ -123,15 +136,51 @@ TEST(ColumnTracker, CharacterSplitAcrossWritesCountsOnce) {
     EXPECT_EQ(t.column, 3);
 }
 
-TEST(ColumnTracker, NarrowerScreenKeepsTheColumnInside) {
-    ColumnTracker t{};
-    column_tracker_reset(&t, 80);
-    column_tracker_advance(&t, std::string(50, 'x').data(), 50);
-    column_tracker_set_width(&t, 40);
-    EXPECT_EQ(t.column, 40);
-    column_tracker_set_width(&t, 100);
-    EXPECT_EQ(t.column, 40);
-    EXPECT_FALSE(t.wrap_pending);
+// A resize after before, then after: as xterm 379 does, the cursor keeps a
+// pending wrap whatever the new width (the character in the last column
+// stays under it and the next one wraps), and a cursor past a narrower
+// margin moves into the last column.
+struct ResizeCase {
+    const char* name;
+    int width;
+    std::string before;
+    int resized_to;
+    std::string after;
+    int column;
+    bool wrap_pending;
+    int wrapped_rows;
+    std::vector<std::string> erased;
+};
+
+const std::string FULL_ROW = "0123456789";
+
+// clang-format off
+const ResizeCase RESIZE_CASES[] = {
+    {"PendingWrapSurvivesAWiderWidth", 10, FULL_ROW, 20, "", 10, true, 0, {}},
+    {"AfterAWiderWidthTheNextCharacterWraps", 10, FULL_ROW, 20, "X", 2, false, 1, {}},
+    {"AfterAWiderWidthAnEraseBlanksTheLastColumn", 10, FULL_ROW, 20, erases(1), 10, false, 0,
+     {BLANK_AT_10}},
+    {"PendingWrapSurvivesANarrowerWidth", 20, FULL_ROW + FULL_ROW, 10, "X", 2, false, 1, {}},
+    {"PastANarrowerMarginIntoTheLastColumn", 20, FULL_ROW + "ab", 10, "", 10, false, 0, {}},
+    {"AWiderWidthKeepsTheColumn", 10, "0123", 20, "", 5, false, 0, {}},
+    {"NoWidthEndsAPendingWrap", 10, FULL_ROW, 0, "X", 11, false, 0, {}},
+};
+// clang-format on
+
+TEST(ColumnTracker, FollowsAResize) {
+    for (const ResizeCase& c : RESIZE_CASES) {
+        SCOPED_TRACE(c.name);
+        ColumnTracker t{};
+        column_tracker_reset(&t, c.width);
+        std::vector<std::string> erased;
+        follow(&t, c.before, &erased);
+        column_tracker_set_width(&t, c.resized_to);
+        follow(&t, c.after, &erased);
+        EXPECT_EQ(erased, c.erased);
+        EXPECT_EQ(t.column, c.column);
+        EXPECT_EQ(t.wrap_pending, c.wrap_pending);
+        EXPECT_EQ(t.wrapped_rows, c.wrapped_rows);
+    }
 }
 
 }  // namespace
