@@ -18,7 +18,8 @@ struct Outcome {
     int status;  // -1 when the routine returned
     int result;
     std::string output;
-    std::string line;  // read_line's buffer on success
+    std::string line;    // read_line's buffer on success
+    std::string buffer;  // read_line's buffer whatever it returned
 };
 
 Outcome run_number(const std::string& keys, int16_t default_value) {
@@ -41,7 +42,28 @@ Outcome run_line(const std::string& keys, int width = 0, const char* prompt = ""
         },
         &o.output, width);
     if (o.status == -1 && o.result > 0) o.line = buffer;
+    o.buffer = buffer;
     return o;
+}
+
+// A name typed at a line prompt, and what it must give: the buffer at
+// Enter and everything written.
+struct LineCase {
+    const char* name;
+    std::string keys;
+    std::string line;
+    std::string output;
+};
+
+// Types c.keys (on a screen of width columns, 0: through a pipe, after
+// prompt) and checks the buffer, the output and the result: the name's
+// length, or result when given.
+void check_line(const LineCase& c, int width = 0, const char* prompt = "", int result = -2) {
+    Outcome o = run_line(c.keys, width, prompt);
+    EXPECT_EQ(o.status, -1) << c.name;
+    EXPECT_EQ(o.buffer, c.line) << c.name;
+    EXPECT_EQ(o.result, result != -2 ? result : static_cast<int>(c.line.size())) << c.name;
+    EXPECT_EQ(o.output, prompt + c.output) << c.name;
 }
 
 Outcome run_prompt(const std::string& keys, const char* allowed) {
@@ -105,19 +127,11 @@ constexpr const char* UP_TO_END = "\x1B[A\x1B[10G \x1B[10G";
 // across a wrap the cursor goes up to the end of the row above.
 TEST(ReadLine, BackspaceAtTheMarginAndAcrossWraps) {
     const char* prompt = "Name: ";  // 6 columns, so a row of 10 holds 4 more
-    struct Case {
-        std::string keys;
-        std::string line;
-        std::string output;
-    } cases[] = {
-        {"abcd\bX\r", "abcX", "Name: abcd\x1B[10G \x1B[10GX"},
-        {"abcde\b\bX\r", "abcX", "Name: abcde\b \b\x1B[A\x1B[10G \x1B[10GX"},
+    const LineCase cases[] = {
+        {"AtTheMargin", "abcd\bX\r", "abcX", "abcd\x1B[10G \x1B[10GX"},
+        {"AcrossAWrap", "abcde\b\bX\r", "abcX", "abcde\b \b\x1B[A\x1B[10G \x1B[10GX"},
     };
-    for (const Case& c : cases) {
-        Outcome o = run_line(c.keys, 10, prompt);
-        EXPECT_EQ(o.line, c.line) << c.keys;
-        EXPECT_EQ(o.output, c.output) << c.keys;
-    }
+    for (const LineCase& c : cases) check_line(c, 10, prompt);
 }
 
 TEST(ReadLine, BackspaceBackOverTwoWraps) {
@@ -168,34 +182,19 @@ TEST(ReadLine, NamesUpToThePathLimitAreKeptWhole) {
 
 TEST(ReadLine, BeyondLimitRingsIsNotStoredAndTheNameStaysRefused) {
     std::string name(LINE_MAX_CHARS, 'n');
-    char buffer[LINE_BUFFER_SIZE] = {};
-    struct Case {
-        std::string keys;
-        std::string kept;  // what the buffer holds at Enter
-        std::string echo;
-    } cases[] = {
-        {name + "xy\r", name, name + "\a\a"},
+    const LineCase cases[] = {
+        {"TwoPastTheLimit", name + "xy\r", name, name + "\a\a"},
         // Making room afterwards does not bring the lost character back.
-        {name + "x\b\r", name.substr(1), ""},
-        {name + "x\bz\r", name.substr(1) + "z", ""},
+        {"RoomMadeAfterwards", name + "x\b\r", name.substr(1), name + "\a\b \b"},
+        {"RoomMadeAndFilled", name + "x\bz\r", name.substr(1) + "z", name + "\a\b \bz"},
         // The bytes of a character cut short are units of their own: the
         // one that fits is kept and echoed, the other rings.
-        {name.substr(1) + "\xE6\xBC\r", name.substr(1) + "\xE6", name.substr(1) + "\xE6\a"},
-        {name.substr(2) + "\xF0\x9F\x98\r", name.substr(2) + "\xF0\x9F",
+        {"CutShortTwoBytes", name.substr(1) + "\xE6\xBC\r", name.substr(1) + "\xE6",
+         name.substr(1) + "\xE6\a"},
+        {"CutShortThreeBytes", name.substr(2) + "\xF0\x9F\x98\r", name.substr(2) + "\xF0\x9F",
          name.substr(2) + "\xF0\x9F\a"},
     };
-    for (const Case& c : cases) {
-        std::string output;
-        int result = 0;
-        int status = scripted_console_call(
-            c.keys, [&] { result = read_line(buffer); }, &output);
-        EXPECT_EQ(status, -1);
-        EXPECT_EQ(result, LINE_TOO_LONG);
-        EXPECT_EQ(std::string(buffer), c.kept);
-        if (!c.echo.empty()) {
-            EXPECT_EQ(output, c.echo);
-        }
-    }
+    for (const LineCase& c : cases) check_line(c, 0, "", LINE_TOO_LONG);
     // Esc still cancels.
     Outcome o = run_line(name + "x\x1b");
     EXPECT_EQ(o.result, 0);
@@ -212,12 +211,7 @@ TEST(ReadLine, CharactersOfUtf8) {
     const std::string middle = "\xE4\xB8\xAD";     // 中, two columns
     const std::string smile = "\xF0\x9F\x98\x80";  // four bytes, two columns
     const std::string acute = "\xCC\x81";          // U+0301, drawn over the one before
-    struct Case {
-        const char* name;
-        std::string keys;
-        std::string line;
-        std::string output;
-    } cases[] = {
+    const LineCase cases[] = {
         {"TwoBytes", "b" + i_umlaut + "os.bin\r", "b" + i_umlaut + "os.bin",
          "b" + i_umlaut + "os.bin"},
         {"BackspaceTakesTheWholeCharacter", "b" + i_umlaut + "\bx\r", "bx",
@@ -295,13 +289,7 @@ TEST(ReadLine, CharactersOfUtf8) {
         {"UnknownCharacterErasesOneColumn", "\xCD\xB8\b\r", "", "\xCD\xB8\b \b"},
         {"BidiControlAsItsBytes", "a\xE2\x80\xAE\r", "a\xE2\x80\xAE", "a\xE2\x80\xAE"},
     };
-    for (const Case& c : cases) {
-        Outcome o = run_line(c.keys);
-        EXPECT_EQ(o.status, -1) << c.name;
-        EXPECT_EQ(o.line, c.line) << c.name;
-        EXPECT_EQ(o.result, static_cast<int>(c.line.size())) << c.name;
-        EXPECT_EQ(o.output, c.output) << c.name;
-    }
+    for (const LineCase& c : cases) check_line(c);
 }
 
 // The first and last code points of wide ranges of the C library's table
@@ -341,12 +329,7 @@ TEST(ReadLine, WideRangesOfTheSystemTable) {
 // byte that is no character and every control code as '?', one column,
 // which Backspace erases. The name keeps its bytes.
 TEST(ReadLine, OnATerminalNamesAreShownSafely) {
-    struct Case {
-        const char* name;
-        std::string keys;
-        std::string line;
-        std::string output;
-    } cases[] = {
+    const LineCase cases[] = {
         {"Latin1Name", "b\xEFos\r", "b\xEFos", "b?os"},
         {"ByteTakenBack", "b\xEF\bx\r", "bx", "b?\b \bx"},
         {"RawC1Byte", "a\x9B[31m\r", "a\x9B[31m", "a?[31m"},
@@ -364,11 +347,7 @@ TEST(ReadLine, OnATerminalNamesAreShownSafely) {
          "b\b\b\r",
          "a", "a?b\b \b\b \b"},
     };
-    for (const Case& c : cases) {
-        Outcome o = run_line(c.keys, 80);
-        EXPECT_EQ(o.line, c.line) << c.name;
-        EXPECT_EQ(o.output, c.output) << c.name;
-    }
+    for (const LineCase& c : cases) check_line(c, 80);
 }
 
 // A wide character that finds only the last column free goes whole to the
