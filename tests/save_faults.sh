@@ -127,6 +127,18 @@ faulty() {
     (cd "$WORK" && printf '%b' "$keys" | env LD_PRELOAD="$PRELOAD" "$@" "$BIN" >"$OUT")
 }
 
+# expect_save <case> <kept|written>: Write Error and rom.bin as it was
+# ($WORK.keep), or no error and rom.bin the whole image.
+expect_save() {
+    if [ "$2" = kept ]; then
+        expect_error "$1" rom.bin Write
+        cmp -s "$WORK/rom.bin" "$WORK.keep" || fail "$1: rom.bin changed"
+    else
+        no_error "$1"
+        cmp -s "$WORK/rom.bin" "$WORK/sample64.bin" || fail "$1: rom.bin is not the image"
+    fi
+}
+
 # A call that fails, for a file replaced (own: one link, the user's) and
 # for one written in place (link: a second name), shorter than the image
 # or (long) longer. "kept": Write Error and the old file byte for byte;
@@ -145,13 +157,7 @@ while read -r setting kind want inode_want old; do
     cp "$WORK/rom.bin" "$WORK.keep"
     inode=$(stat -c %i "$WORK/rom.bin")
     faulty '2FNsample64.bin\rSBNrom.bin\r\e\e\e' FAIL_FILE_CALL="$setting"
-    if [ "$want" = kept ]; then
-        expect_error "$case" rom.bin Write
-        cmp -s "$WORK/rom.bin" "$WORK.keep" || fail "$case: rom.bin changed"
-    else
-        no_error "$case"
-        cmp -s "$WORK/rom.bin" "$WORK/sample64.bin" || fail "$case: rom.bin is not the image"
-    fi
+    expect_save "$case" "$want"
     now=$(stat -c %i "$WORK/rom.bin")
     case $inode_want in
         same) [ "$now" = "$inode" ] || fail "$case: rom.bin is another file" ;;
@@ -207,13 +213,7 @@ while read -r old_size free want; do
     ln "$WORK/rom.bin" "$WORK/other.bin"
     cp "$WORK/rom.bin" "$WORK.keep"
     faulty '2FNsample64.bin\rSBNrom.bin\r\e\e\e' FAKE_STATFS="btrfs:$((free))"
-    if [ "$want" = kept ]; then
-        expect_error "$case" rom.bin Write
-        cmp -s "$WORK/rom.bin" "$WORK.keep" || fail "$case: rom.bin changed"
-    else
-        no_error "$case"
-        cmp -s "$WORK/rom.bin" "$WORK/sample64.bin" || fail "$case: rom.bin is not the image"
-    fi
+    expect_save "$case" "$want"
     expect_listing "$case" sample64.bin sample32.bin rom.bin other.bin
 done <<CASES
 70000 $((65536 + MiB - 4096)) kept

@@ -55,25 +55,40 @@ int error_number(const char* name) {
     return EIO;
 }
 
+// A setting "call:value[:which]" from an environment variable; call is
+// empty when the variable is not set or has no value.
+struct CallSetting {
+    char call[32];
+    char value[32];
+    char which[32];
+};
+
+CallSetting read_setting(const char* variable) {
+    CallSetting setting{};
+    const char* text = std::getenv(variable);
+    if (text == nullptr) return setting;
+    char copy[128];
+    (void)std::snprintf(copy, sizeof copy, "%s", text);
+    char* call = std::strtok(copy, ":");
+    char* value = std::strtok(nullptr, ":");
+    char* which = std::strtok(nullptr, ":");
+    if (call == nullptr || value == nullptr) return setting;
+    (void)std::snprintf(setting.call, sizeof setting.call, "%s", call);
+    (void)std::snprintf(setting.value, sizeof setting.value, "%s", value);
+    if (which != nullptr) (void)std::snprintf(setting.which, sizeof setting.which, "%s", which);
+    return setting;
+}
+
 Fault* fault() {
     static Fault f;
     static bool read = false;
     if (!read) {
         read = true;
-        const char* text = std::getenv("FAIL_FILE_CALL");
-        if (text != nullptr) {
-            char copy[128];
-            (void)std::snprintf(copy, sizeof copy, "%s", text);
-            char* call = std::strtok(copy, ":");
-            char* error = std::strtok(nullptr, ":");
-            char* which = std::strtok(nullptr, ":");
-            if (call != nullptr && error != nullptr) {
-                (void)std::snprintf(f.call, sizeof f.call, "%s", call);
-                f.error = error_number(error);
-                f.grow = which != nullptr && std::strcmp(which, "grow") == 0;
-                f.which = which != nullptr && !f.grow ? std::atoi(which) : 0;
-            }
-        }
+        CallSetting setting = read_setting("FAIL_FILE_CALL");
+        (void)std::snprintf(f.call, sizeof f.call, "%s", setting.call);
+        f.error = error_number(setting.value);
+        f.grow = std::strcmp(setting.which, "grow") == 0;
+        f.which = f.grow ? 0 : std::atoi(setting.which);
     }
     return &f;
 }
@@ -98,24 +113,17 @@ Raise* raising() {
     static bool read = false;
     if (!read) {
         read = true;
-        const char* text = std::getenv("RAISE_BEFORE_CALL");
-        if (text != nullptr) {
-            static const struct {
-                const char* name;
-                int value;
-            } known[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP}, {"INT", SIGINT}, {"QUIT", SIGQUIT}};
-            char copy[128];
-            (void)std::snprintf(copy, sizeof copy, "%s", text);
-            char* call = std::strtok(copy, ":");
-            char* name = std::strtok(nullptr, ":");
-            char* which = std::strtok(nullptr, ":");
-            for (const auto& k : known)
-                if (call != nullptr && name != nullptr && std::strcmp(k.name, name) == 0) {
-                    (void)std::snprintf(r.call, sizeof r.call, "%s", call);
-                    r.signal_number = k.value;
-                    r.which = which != nullptr ? std::atoi(which) : 1;
-                }
-        }
+        static const struct {
+            const char* name;
+            int value;
+        } known[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP}, {"INT", SIGINT}, {"QUIT", SIGQUIT}};
+        CallSetting setting = read_setting("RAISE_BEFORE_CALL");
+        for (const auto& k : known)
+            if (setting.call[0] != '\0' && std::strcmp(k.name, setting.value) == 0) {
+                (void)std::snprintf(r.call, sizeof r.call, "%s", setting.call);
+                r.signal_number = k.value;
+                r.which = setting.which[0] != '\0' ? std::atoi(setting.which) : 1;
+            }
     }
     return &r;
 }
