@@ -103,14 +103,21 @@ int parameters(const unsigned char* p, size_t length, int* first, int* second) {
     return 0;
 }
 
+// The numbers between a complete sequence's introducer (ESC [ or ESC O)
+// and its final byte at final_at, as parameters gives them.
+int sequence_numbers(const unsigned char* bytes, const Sequence& seq, size_t final_at, int* n,
+                     int* m) {
+    size_t first = seq.at + 2;
+    return parameters(bytes + first, final_at - first, n, m);
+}
+
 // bytes[seq.at..final_at] is a complete ESC [ sequence.
 int finish_csi(const unsigned char* bytes, const Sequence& seq, size_t final_at,
                KeyDecode* result) {
     size_t consumed = final_at + 1;
     unsigned char final = bytes[final_at];
     int n = -1, m = -1;
-    size_t first = seq.at + 2;
-    if (parameters(bytes + first, final_at - first, &n, &m) != 0) return done(result, consumed);
+    if (sequence_numbers(bytes, seq, final_at, &n, &m) != 0) return done(result, consumed);
     int modifiers = modifiers_of(m) | seq.modifiers;
     const KeyRow* row = nullptr;
     switch (final) {
@@ -148,8 +155,7 @@ int finish_ss3(const unsigned char* bytes, const Sequence& seq, size_t final_at,
     size_t consumed = final_at + 1;
     unsigned char final = bytes[final_at];
     int n = -1, m = -1;
-    size_t first = seq.at + 2;
-    if (parameters(bytes + first, final_at - first, &n, &m) != 0) return done(result, consumed);
+    if (sequence_numbers(bytes, seq, final_at, &n, &m) != 0) return done(result, consumed);
     int modifiers = modifiers_of(m >= 0 ? m : n) | seq.modifiers;
     for (size_t i = 0; i < KEYPAD_ROW_COUNT; ++i)
         if (static_cast<unsigned char>(KEYPAD_ROWS[i].final) == final)
