@@ -19,8 +19,6 @@
 
 namespace {
 
-void PrintTo(const CorrectionCase& c, std::ostream* os) { *os << c.name; }
-
 class ChecksumLine : public ::testing::TestWithParam<CorrectionCase> {};
 
 // The line comes between the split question and the first name prompt,

@@ -59,8 +59,6 @@ TEST(CheckImage, LowBanksDoNotCountFor32K) {
     EXPECT_EQ(whole.sum, 0x55);
 }
 
-void PrintTo(const CorrectionCase& c, std::ostream* os) { *os << c.name; }
-
 class ChecksumCorrection : public ::testing::TestWithParam<CorrectionCase> {};
 
 TEST_P(ChecksumCorrection, OldAndNewByteAndZeroSum) {

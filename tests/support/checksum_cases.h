@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 
 struct CorrectionCase {
     const char* name;
@@ -17,3 +18,6 @@ inline const CorrectionCase CORRECTION_CASES[] = {
     {"WrapsBelowZero", 0, 0x00, 0x01, 0xFF},     {"LargeSum", 2, 0x10, 0xF0, 0x20},
     {"ZeroSumIsLeftAlone", 0, 0x04, 0x00, 0x04},
 };
+
+// A case's name in test reports.
+inline void PrintTo(const CorrectionCase& c, std::ostream* os) { *os << c.name; }
