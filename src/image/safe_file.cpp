@@ -97,11 +97,14 @@ int reserve_space(int fd, off_t length) {
     return result;
 }
 
-// A file grown by a failed reservation or write gets its old size back.
-void restore_size(SafeFile* file) {
+// A file grown by a failed reservation or write gets its old size back;
+// 1 when it cannot (nothing more can be done then: the README says what
+// is left).
+int restore_size(SafeFile* file) {
     struct stat now {};
-    if (::fstat(file->fd, &now) == 0 && now.st_size != file->old_size)
-        (void)::ftruncate(file->fd, file->old_size);
+    if (::fstat(file->fd, &now) != 0) return 1;
+    if (now.st_size == file->old_size) return 0;
+    return ::ftruncate(file->fd, file->old_size) == 0 ? 0 : 1;
 }
 
 void forget_old_bytes(SafeFile* file) {
@@ -145,7 +148,7 @@ int reserve_in_place(SafeFile* file, off_t size) {
         keep_old_bytes(file);
         return 0;
     }
-    restore_size(file);
+    (void)restore_size(file);
     return 1;
 }
 
@@ -162,7 +165,7 @@ void put_back(SafeFile* file) {
         }
         (void)::fdatasync(file->fd);
     }
-    restore_size(file);
+    (void)restore_size(file);
 }
 
 // fsync; file systems without it say EINVAL and are taken as they are.
