@@ -66,6 +66,15 @@ class Skip(Exception):
     """A case this machine cannot run (under CI=true, a failure instead)."""
 
 
+def skip(why):
+    """This whole test cannot run on this machine."""
+    if os.environ.get("CI") == "true":
+        print("FAIL: %s (CI must have it)" % why)
+        raise SystemExit(1)
+    print("SKIPPED: " + why)
+    raise SystemExit(77)
+
+
 def run(name, test):
     try:
         test()
@@ -421,7 +430,7 @@ class TmuxSession(Screen):
         def holds():
             try:
                 folder = "/proc/%d/fd" % self.pid()
-                return any(os.readlink(os.path.join(folder, fd)) == path
+                return any(path in os.readlink(os.path.join(folder, fd))
                            for fd in os.listdir(folder))
             except (OSError, ValueError):
                 return False
