@@ -288,15 +288,24 @@ class PtySession(Screen):
     def __exit__(self, *exception):
         self.close()
 
+    def all_output(self):
+        """Once the program has ended (and settings_after is read): every
+        byte it gave the terminal, the last of them read before the hang-up
+        that closing the last slave gives ends the reader."""
+        if self.slave is not None:
+            os.close(self.slave)
+            self.slave = None
+        self.reader.join(timeout=10)
+        return self.shown()
+
     def close(self):
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
-        os.close(self.slave)
-        # The reader ends on the hang-up that closing the last slave gives.
-        # Only then is the master closed: its descriptor number, reused by
-        # the next session's terminal, must not be read by this one's thread.
-        self.reader.join(timeout=10)
+        # Only once the reader has ended is the master closed: its
+        # descriptor number, reused by the next session's terminal, must not
+        # be read by this one's thread.
+        self.all_output()
         os.close(self.master)
 
 
