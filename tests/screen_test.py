@@ -732,7 +732,7 @@ def keys_after_the_last_esc():
 
 
 # --- Each signal that ends the program restores the terminal first
-# (SIGTERM and SIGHUP, with a shell after them, in terminal_test.sh).
+# (SIGTERM and SIGHUP, with a shell after them, in terminal_test.py).
 def ending_signals():
     names = ["SIGALRM", "SIGUSR1", "SIGUSR2", "SIGXCPU", "SIGTRAP", "SIGSYS", "SIGVTALRM",
              "SIGPROF", "SIGIO", "SIGPWR", "SIGRTMIN", "SIGRTMAX"]
