@@ -275,6 +275,9 @@ class PtySession(Screen):
         it), and settings_after."""
         try:
             return self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            # A failure of the case, not of the whole test.
+            raise AssertionError("the program did not end; screen:\n" + self.text())
         finally:
             self.settings_after = stty(self.tty)
 
