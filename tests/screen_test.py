@@ -16,6 +16,8 @@ import sys
 import termios
 import time
 
+# No compiled modules left in the checkout, which is not the tests' to write.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pyte  # noqa: E402
 from terminal_harness import (PROMPT, SIZE_ROW, SOURCE_ROW, PtySession, Skip,  # noqa: E402

@@ -23,6 +23,8 @@ import sys
 import termios
 import time
 
+# No compiled modules left in the checkout, which is not the tests' to write.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from terminal_harness import (PtySession, check, dialogue_bytes, dialogue_text,  # noqa: E402
                               on_screen, read_until, run, summary)

@@ -15,6 +15,8 @@ import signal
 import sys
 import time
 
+# No compiled modules left in the checkout, which is not the tests' to write.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from terminal_harness import (SIZE_ROW, Skip, Tmux, TmuxSession, check,  # noqa: E402
                               check_restored, open_name_prompt, run, skip, summary)
