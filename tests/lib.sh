@@ -28,6 +28,20 @@ require() {
     command -v "$1" >/dev/null 2>&1 || skip "$1 is not installed (Debian package $2)"
 }
 
+# find_python [module] [Debian package]: PYTHON, a python3 that imports the
+# module when one is given, Debian's first: a python3 of another
+# installation ahead of it on PATH does not see Debian's packages.
+find_python() {
+    local candidate
+    for candidate in /usr/bin/python3 python3; do
+        if command -v "$candidate" >/dev/null 2>&1 && "$candidate" -c "import ${1:-sys}" 2>/dev/null; then
+            PYTHON=$candidate
+            return
+        fi
+    done
+    skip "python3${1:+ with $1} is not installed (Debian package ${2:-python3})"
+}
+
 # summary <what>: ends the test, failed when any check failed.
 summary() {
     if ((FAILURES > 0)); then

@@ -10,63 +10,22 @@ usage: screen_test.py <drivetab binary> <scratch folder>
 import json
 import os
 import pwd
-import re
 import signal
 import subprocess
 import sys
 import termios
 import time
 
+# No compiled modules left in the checkout, which is not the tests' to write.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pyte  # noqa: E402
-from xterm_screen import Session, XtermScreen  # noqa: E402
+from terminal_harness import (PROMPT, SIZE_ROW, SOURCE_ROW, PtySession, Skip,  # noqa: E402
+                              check, check_restored, dialogue_text, open_name_prompt, run,
+                              summary)
+from xterm_screen import XtermScreen  # noqa: E402
 
 BIN, WORK = sys.argv[1], sys.argv[2]
-PROMPT = "    Enter ROM Image (64KB) Filename: "
-
-
-def dialogue_text(name):
-    """A text of support/dialogue_texts.h, the tests' one copy of the
-    dialogue's texts, as a terminal shows it (the square as U+25A0)."""
-    here = os.path.dirname(os.path.abspath(__file__))
-    with open(os.path.join(here, "support", "dialogue_texts.h")) as f:
-        header = f.read()
-    value = re.search(r"^inline const std::string %s =(.*?);$" % name, header, re.M | re.S)
-    literal = "".join(re.findall(r'"([^"]*)"', value.group(1)))
-    return literal.encode("latin-1").decode("unicode_escape").replace("\xfe", "\u25a0")
-
-
-SIZE_ROW = dialogue_text("SIZE_MENU").lstrip("\n")  # the size menu's row
-SOURCE_ROW = dialogue_text("SOURCE_MENU").lstrip("\n")
-failures = []
-
-
-def check(ok, what, session=None):
-    if not ok:
-        failures.append(what)
-        print("FAIL: " + what)
-        if session is not None:
-            print("---- screen ----\n" + session.text() + "\n----")
-
-
-skipped = []
-
-
-class Skip(Exception):
-    """A case this machine cannot run (under CI=true, a failure instead)."""
-
-
-def run(name, test):
-    try:
-        test()
-    except AssertionError as e:
-        check(False, "%s: %s" % (name, e))
-    except Skip as e:
-        if os.environ.get("CI") == "true":
-            check(False, "%s: %s (CI must have it)" % (name, e))
-        else:
-            skipped.append(name)
-            print("SKIPPED: %s: %s" % (name, e))
 
 
 # --- The screen model against the recording of real xterm.
@@ -85,17 +44,6 @@ def xterm_model():
         shown = [line.rstrip() for line in screen.display]
         check(shown == [line.rstrip() for line in probe["screen"]],
               "model %s: screen %r, xterm %r" % (probe["name"], shown, probe["screen"]))
-
-
-def open_name_prompt(s):
-    s.wait_text("BIOS Size:")
-    s.send("2")
-    s.wait_text("Source of BIOS Image:")
-    s.send("F")
-    s.wait_text("[y/n] ?")
-    s.send("N")
-    s.wait_text("Filename:")
-    s.wait_cursor(len(PROMPT) + 1)
 
 
 def cells_after_prompt(s):
@@ -129,7 +77,7 @@ def backspace(columns):
         "at the margin twice": "m" * first + "\b" + "X" + "\b" + "Y",
     }
     for name, keys in cases.items():
-        with Session(BIN, WORK, columns) as s:
+        with PtySession(BIN, WORK, columns) as s:
             open_name_prompt(s)
             held = type_name(s, keys)
             shown = cells_after_prompt(s)
@@ -190,7 +138,7 @@ def utf8_names():
     ]
     assert first == 3
     for name, keys, cells, held in cases:
-        with Session(BIN, WORK, columns) as s:
+        with PtySession(BIN, WORK, columns) as s:
             open_name_prompt(s)
             for key in keys:
                 s.send(b"\x7f" if key == "\b" else key.encode("utf-8"))
@@ -226,7 +174,7 @@ def completion():
         ("a name with spaces", "tab/my b\t", "tab/my bios.bin"),
     ]
     for name, keys, shown in cases:
-        with Session(BIN, WORK, 80) as s:
+        with PtySession(BIN, WORK, 80) as s:
             open_name_prompt(s)
             for key in keys:
                 s.send(key)
@@ -241,7 +189,7 @@ def completion():
 def completion_list():
     completion_folder()
     # 44 columns: the prompt and "sample" fit on one row, two matches on one.
-    with Session(BIN, os.path.join(WORK, "tab"), 44) as s:
+    with PtySession(BIN, os.path.join(WORK, "tab"), 44) as s:
         open_name_prompt(s)
         s.send("sam\t")
         s.wait(lambda: name_cells(s) == "sample", "the common prefix")
@@ -278,7 +226,7 @@ def completion_home():
     home = os.path.realpath(home)
     up = "~/" + "../" * home.strip("/").count("/") + ("../" if home != "/" else "")
     typed = up + os.path.realpath(WORK).lstrip("/") + "/tab/ro"
-    with Session(BIN, WORK, 200) as s:
+    with PtySession(BIN, WORK, 200) as s:
         open_name_prompt(s)
         s.send(typed + "\tbi\t")
         expected = typed[:-2] + "roms/bios.bin"
@@ -304,7 +252,7 @@ def hostile_names():
             cells = [cell for row in s.screen.buffer.values() for cell in row.values()]
         return cursor.bg == "default" and all(cell.bg == "default" for cell in cells)
 
-    with Session(BIN, WORK, 80) as s:
+    with PtySession(BIN, WORK, 80) as s:
         open_name_prompt(s)
         s.send("evil/z\t")
         s.wait(lambda: name_cells(s) == "evil/z?[41mRED", "the completed name, shown inert")
@@ -337,7 +285,7 @@ def bytes_and_marks():
         ("bidi control taken back", [b"a", "\u2067".encode(), b"\x7f", b"x"], "ax", "ax"),
     ]
     for name, keys, cells, held in cases:
-        with Session(BIN, WORK, 80) as s:
+        with PtySession(BIN, WORK, 80) as s:
             open_name_prompt(s)
             for key in keys:
                 s.send(key)
@@ -351,7 +299,7 @@ def bytes_and_marks():
 
 # --- Alt and modifier keys as DOS gives them.
 def alt_at_size_menu():
-    with Session(BIN, WORK, 80) as s:
+    with PtySession(BIN, WORK, 80) as s:
         s.wait_text("BIOS Size:")
         s.send("\x1b2")  # Alt+2: 00h, then 79h; the menu takes neither
         s.wait_text("BIOS Size:", 3)
@@ -398,7 +346,7 @@ def keys_in_a_name():
         ("\x1b\x1b[1~", ""),        # PuTTY's Alt+Home: 97h
         ("\x1b\x1b[Z", ""),         # Alt+Shift+Tab: 0Fh, as without Alt
     ]
-    with Session(BIN, WORK, 100) as s:
+    with PtySession(BIN, WORK, 100) as s:
         open_name_prompt(s)
         held = ""
         for sent, added in keys:
@@ -425,7 +373,7 @@ CUT_OFF = 0.3
 
 
 def split_sequences():
-    with Session(BIN, WORK, 80) as s:
+    with PtySession(BIN, WORK, 80) as s:
         open_name_prompt(s)
         for parts in (["\x1b[1", "5~"], ["\x1b", "[A"], ["\x1b", "[", "A"], ["\x1b", "O", "P"],
                       ["\x1b[1", CUT_OFF, "\x1b", "[A"]):
@@ -454,7 +402,7 @@ def split_sequences():
 
 # --- CR LF together is one Enter.
 def cr_lf():
-    with Session(BIN, WORK, 80) as s:
+    with PtySession(BIN, WORK, 80) as s:
         open_name_prompt(s)
         s.send("ab\r\n")
         s.wait_text("'ab' Not Found")
@@ -470,7 +418,7 @@ def cr_lf():
 # with a key.
 def esc_alone():
     for together in (False, True):
-        with Session(BIN, WORK, 80) as s:
+        with PtySession(BIN, WORK, 80) as s:
             open_name_prompt(s)
             if together:
                 s.send("\x1b\x1b")
@@ -489,7 +437,7 @@ def esc_alone():
 # second, has run out: long before a second, the bound here, which is
 # generous as a busy machine needs; of three tries one quick one is enough.
 def esc_at_once():
-    with Session(BIN, WORK, 80) as s:
+    with PtySession(BIN, WORK, 80) as s:
         s.wait_text("BIOS Size:")
         took = []
         for attempt in range(1, 4):
@@ -517,7 +465,7 @@ def backspace_forms():
         ("in one write", [b"qrx\x7fst"], "qrst"),
     ]
     for name, writes, held in cases:
-        with Session(BIN, WORK, 80) as s:
+        with PtySession(BIN, WORK, 80) as s:
             open_name_prompt(s)
             for i, data in enumerate(writes):
                 if i:
@@ -540,7 +488,7 @@ def rows_with(s, text):
 # set back to normal mode during a stop the program could not see coming
 # (SIGSTOP) is made raw again.
 def stop_and_continue():
-    with Session(BIN, WORK, 80) as s:
+    with PtySession(BIN, WORK, 80) as s:
         open_name_prompt(s)
         s.send("ab")
         s.wait(lambda: name_cells(s) == "ab", "ab")
@@ -570,7 +518,7 @@ def stop_and_continue():
         s.wait_text("'abd' Not Found")
         s.send(b"\x03")
         check(s.end() == 255, "Ctrl-C after continuing did not end with 255")
-        check(s.settings_after == changed, "the settings of the stop were not restored")
+        check_restored("the settings of the stop", changed, s.settings_after)
 
 
 # --- At a menu, a continue writes the menu's prompt again on the next row,
@@ -587,7 +535,7 @@ def continue_at_a_menu():
         ("the size menu, resized while stopped", [], SIZE_ROW, 100, ("2", SOURCE_ROW)),
     ]
     for what, keys, row, width, (key, text) in cases:
-        with Session(BIN, WORK, 80) as s:
+        with PtySession(BIN, WORK, 80) as s:
             s.wait_text("BIOS Size:")
             for before, after in keys:
                 s.send(before)
@@ -629,7 +577,7 @@ def resize_redraws():
     for what, columns, length, after, rows, back in cases:
         name = (letters * 4)[:length]
         prompts = 2 if after != columns else 1
-        with Session(BIN, WORK, columns) as s:
+        with PtySession(BIN, WORK, columns) as s:
             open_name_prompt(s)
             s.send(name)
             s.wait(lambda: name_cells(s) == name, "%s: the name" % what)
@@ -660,7 +608,7 @@ def resize_redraws():
 # change of width and after a continue.
 def number_redraws():
     field = "    Cylinder [306] = "
-    with Session(BIN, WORK, 80) as s:
+    with PtySession(BIN, WORK, 80) as s:
         open_name_prompt(s)
         s.send("sample64.bin\r")
         s.wait_text("Edit Hard Disk Table:")
@@ -693,7 +641,7 @@ def many_matches():
     question = "Display all 100 possibilities? (y or n)"
     for answer, listed in (("n", False), ("\x1b", False), ("\x7f", False), ("y", True),
                            (" ", True)):
-        with Session(BIN, WORK, 80) as s:
+        with PtySession(BIN, WORK, 80) as s:
             open_name_prompt(s)
             s.send("many/f\t")
             s.wait(lambda: name_cells(s) == "many/f", "the name")
@@ -749,7 +697,7 @@ def fresh_line():
         ("a row filled", filled_row, -signal.SIGTERM),
     ]
     for what, keys, status in cases:
-        with Session(BIN, WORK, 80) as s:
+        with PtySession(BIN, WORK, 80) as s:
             keys(s)
             check(s.end() == status, "%s: another exit status" % what)
             lines = s.lines()
@@ -763,7 +711,7 @@ def fresh_line():
 # take them as a command. The program's output is held back meanwhile, so
 # it waits in its last write, past its last read.
 def keys_after_the_last_esc():
-    with Session(BIN, WORK, 80) as s:
+    with PtySession(BIN, WORK, 80) as s:
         s.wait_text("BIOS Size:")
         s.wait_cursor(len(SIZE_ROW) + 1)
         termios.tcflow(s.slave, termios.TCOOFF)
@@ -786,27 +734,26 @@ def keys_after_the_last_esc():
 
 
 # --- Each signal that ends the program restores the terminal first
-# (SIGTERM and SIGHUP, with a shell after them, in terminal_test.sh).
+# (SIGTERM and SIGHUP, with a shell after them, in terminal_test.py).
 def ending_signals():
     names = ["SIGALRM", "SIGUSR1", "SIGUSR2", "SIGXCPU", "SIGTRAP", "SIGSYS", "SIGVTALRM",
              "SIGPROF", "SIGIO", "SIGPWR", "SIGRTMIN", "SIGRTMAX"]
     for name in names:
         number = getattr(signal, name)
-        with Session(BIN, WORK, 80) as s:
+        with PtySession(BIN, WORK, 80) as s:
             open_name_prompt(s)
             check(s.is_raw(), "%s: not raw while running" % name)
             os.kill(s.proc.pid, number)
             status = s.end()
             check(status == -number, "%s: status %r, expected the signal" % (name, status))
-            check(s.settings_after == s.settings_before,
-                  "%s: terminal settings changed" % name)
+            s.restored(name)
 
 
 # --- A signal ignored by the parent stays ignored.
 def ignored_signal():
     previous = signal.signal(signal.SIGUSR1, signal.SIG_IGN)
     try:
-        s = Session(BIN, WORK, 80)
+        s = PtySession(BIN, WORK, 80)
     finally:
         signal.signal(signal.SIGUSR1, previous)
     with s:
@@ -845,11 +792,4 @@ run("keys after the last esc", keys_after_the_last_esc)
 run("ending signals", ending_signals)
 run("ignored signal", ignored_signal)
 
-if failures:
-    print("%d check(s) failed" % len(failures))
-    sys.exit(1)
-if skipped:
-    # As the shell tests' skip: CTest counts status 77 as skipped.
-    print("the other screen checks passed; skipped: " + ", ".join(skipped))
-    sys.exit(77)
-print("all screen checks passed")
+summary("screen")

@@ -8,16 +8,7 @@ set -u
 HERE=$(dirname "$(realpath "$0")")
 . "$HERE/lib.sh"
 
-PYTHON=""
-# Debian's python3 first: a python3 of another installation ahead of it on
-# PATH does not see Debian's pyte.
-for candidate in /usr/bin/python3 python3; do
-    if command -v "$candidate" >/dev/null 2>&1 && "$candidate" -c 'import pyte' 2>/dev/null; then
-        PYTHON=$candidate
-        break
-    fi
-done
-[[ -n $PYTHON ]] || skip "python3 with pyte (python3-pyte) is not installed"
+find_python pyte python3-pyte
 require stty coreutils
 
 make_work
