@@ -42,6 +42,21 @@ find_python() {
     skip "python3${1:+ with $1} is not installed (Debian package ${2:-python3})"
 }
 
+# terminal_python_test <script> <module|-> <Debian package|-> <samples...>:
+# runs the Python test tests/<script> on the harness, with a python3 that
+# imports module (when not -), in a fresh $WORK holding these samples of
+# the build folder; its status is the test's.
+terminal_python_test() {
+    local script=$1 module=$2 package=$3
+    shift 3
+    if [ "$module" = - ]; then find_python; else find_python "$module" "$package"; fi
+    require stty coreutils
+    make_work
+    local sample
+    for sample in "$@"; do cp "$BUILD/$sample" "$WORK"/; done
+    "$PYTHON" "$(dirname "${BASH_SOURCE[0]}")/$script" "$BIN" "$WORK"
+}
+
 # summary <what>: ends the test, failed when any check failed.
 summary() {
     if ((FAILURES > 0)); then

@@ -4,13 +4,6 @@
 #
 # usage: terminal_file_test.sh <drivetab binary> <build dir holding the samples>
 set -u
-
-HERE=$(dirname "$(realpath "$0")")
-. "$HERE/lib.sh"
-
-find_python pyte python3-pyte
-require stty coreutils
-
-make_work
-cp "$BUILD"/sample32.{bin,even,odd} "$BUILD"/sample64.{bin,even,odd} "$WORK"/
-"$PYTHON" "$HERE/terminal_file_test.py" "$BIN" "$WORK"
+. "$(dirname "$(realpath "$0")")/lib.sh"
+terminal_python_test terminal_file_test.py pyte python3-pyte \
+    sample32.bin sample32.even sample32.odd sample64.bin sample64.even sample64.odd

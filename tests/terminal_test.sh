@@ -3,13 +3,5 @@
 #
 # usage: terminal_test.sh <drivetab binary> <build dir holding the samples>
 set -u
-
-HERE=$(dirname "$(realpath "$0")")
-. "$HERE/lib.sh"
-
-find_python
-require stty coreutils
-
-make_work
-cp "$BUILD"/sample64.bin "$BUILD"/sample32.bin "$WORK"/
-"$PYTHON" "$HERE/terminal_test.py" "$BIN" "$WORK"
+. "$(dirname "$(realpath "$0")")/lib.sh"
+terminal_python_test terminal_test.py - - sample64.bin sample32.bin
