@@ -13,17 +13,6 @@ struct Steps {
     Steps operator+(const Steps& next) const { return {keys + next.keys, output + next.output}; }
 };
 
-// The name prompts for an image of kb KB: whole, or its even and odd halves.
-inline std::string whole_prompt(int kb) {
-    return "\n    Enter ROM Image (" + std::to_string(kb) + "KB) Filename: ";
-}
-inline std::string even_prompt(int kb) {
-    return "\n    Enter Even-ROM Image (" + std::to_string(kb / 2) + "KB) Filename: ";
-}
-inline std::string odd_prompt(int kb) {
-    return "\n    Enter Odd-ROM Image (" + std::to_string(kb / 2) + "KB) Filename: ";
-}
-
 // A name typed at its prompt and ended with Enter.
 inline Steps whole_name(int kb, const std::string& name) {
     return {name + "\r", whole_prompt(kb) + name};

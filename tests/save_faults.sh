@@ -12,7 +12,9 @@ export LC_ALL=C
 . "$(dirname "$0")/lib.sh"
 
 make_work
-ODD_PROMPT='Enter Odd-ROM Image'
+# The odd half's name prompt (the text is a format with one %d).
+ODD_PROMPT=$(printf "$(dialogue_text ODD_PROMPT)" 32)
+ODD_PROMPT=${ODD_PROMPT#$'\n'}
 
 # limited <KB> <command...>: command with a file-size limit of KB; ignored
 # SIGXFSZ makes a write past the limit fail with EFBIG. (lib.sh's run
@@ -72,7 +74,7 @@ expect_listing limit_binary sample64.bin sample32.bin rom.bin
 reset_work
 run '2FNsample64.bin\rSIYeven.hex\r\e\e\e' limited 40
 expect_error limit_hex even.hex Write $'\n\xfe Source'
-grep -q "$ODD_PROMPT" "$OUT" && fail "limit_hex: the odd name was asked for"
+grep -qF "$ODD_PROMPT" "$OUT" && fail "limit_hex: the odd name was asked for"
 expect_listing limit_hex sample64.bin sample32.bin
 
 # Under the same limit a smaller file is written whole.

@@ -14,17 +14,6 @@
 
 namespace {
 
-const std::string LIST_MENU =
-    "\n  Display: (1) Type 1-16, (2) Type 17-32, (3) Type 33-47, (4) Type 48-63  ";
-const std::string HEADING =
-    "\n\n\tType Cyl. Head PreComp ECC  CB LZone Sect\n\t---- ---- ---- ------- --- --- ----- ----";
-const std::string TYPE_PROMPT = "\n  Enter Disk Type Number (1 - 63): ";
-const std::string INVALID = "\n\a? Invalid Disk Type Number";
-const std::string DASHES = "\n    -----------------------";
-const std::string MORE = "\n  Edit more [y/n] ? ";
-const std::string ILLEGAL_00 = "\a  ? Illegal CtrlByte 0x00 (must be xxxx1xxx)";
-const std::string ILLEGAL_FFC0 = "\a  ? Illegal CtrlByte 0xFFC0 (must be xxxx1xxx)";
-
 const std::string TYPE1_ROW = "\n\t  1  306   4     128   011   0  305   17";
 // Types 2 to 16 of the sample images.
 const std::string SAMPLE_ROWS_2_16 =
@@ -111,7 +100,7 @@ Steps keep_all(const Record& r) { return fields(r, {"", "", "", "", "", "", ""})
 const Steps REFUSED_00 = {"", ILLEGAL_00};
 const Steps REFUSED_FFC0 = {"", ILLEGAL_FFC0};
 // The closing question after the last field, answered n: at the edit menu.
-const Steps NO_MORE = Steps{"n", DASHES + MORE + "n"} + AT_EDIT_MENU;
+const Steps NO_MORE = Steps{"n", DASHES + EDIT_MORE + "n"} + AT_EDIT_MENU;
 
 // The fixture image table.bin: the sample with three more types.
 //   48: 10000 cylinders, precomp FFFFh, ECC 5, landing 10001
@@ -167,8 +156,8 @@ const TableCase TABLE_CASES[] = {
          // 65535 reads as -1 and ECC 300 keeps its low 8 bits, 44.
          display("1", "\n\t  1  615   6     -1    044   8  -2    26" + SAMPLE_ROWS_2_16)},
     {"TypeNumberAskedUntilInRange", "sample64.bin",
-     Steps{"E", "E"} + type_number("0", INVALID) + type_number("64", INVALID) +
-         type_number("", INVALID) + type_number("-", INVALID) + type_number("", INVALID, "x") +
+     Steps{"E", "E"} + type_number("0", INVALID_TYPE) + type_number("64", INVALID_TYPE) +
+         type_number("", INVALID_TYPE) + type_number("-", INVALID_TYPE) + type_number("", INVALID_TYPE, "x") +
          type_number("65537", shown(1, TYPE1)) + keep_all(TYPE1) + NO_MORE},
     {"NineHeadsNeedBitThree", "sample64.bin",
      edit(1, TYPE1) + fields(TYPE1, {"", "9", "", "", ""}) + REFUSED_00 + field(TYPE1, 4, "0") +
@@ -188,11 +177,11 @@ const TableCase TABLE_CASES[] = {
          fields(TYPE1, {"7", "", "", "", ""}, 2) + NO_MORE +
          display("1", "\n\t  1  306   4     7     011   0  305   17" + SAMPLE_ROWS_2_16)},
     {"ClosingQuestionTakesOnlyItsKeys", "sample64.bin",
-     edit(1, TYPE1) + keep_all(TYPE1) + Steps{"\x1bxy", DASHES + MORE + MORE + MORE + "y"} +
+     edit(1, TYPE1) + keep_all(TYPE1) + Steps{"\x1bxy", DASHES + EDIT_MORE + EDIT_MORE + EDIT_MORE + "y"} +
          type_number("2", shown(2, TYPE2)) + keep_all(TYPE2) +
-         Steps{"N", DASHES + MORE + "N"} + AT_EDIT_MENU},
+         Steps{"N", DASHES + EDIT_MORE + "N"} + AT_EDIT_MENU},
     {"EnterAtClosingQuestionReturns", "sample64.bin",
-     edit(1, TYPE1) + keep_all(TYPE1) + Steps{"\r", DASHES + MORE} + AT_EDIT_MENU},
+     edit(1, TYPE1) + keep_all(TYPE1) + Steps{"\r", DASHES + EDIT_MORE} + AT_EDIT_MENU},
 };
 // clang-format on
 

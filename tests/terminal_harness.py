@@ -22,7 +22,6 @@ import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PROMPT = "    Enter ROM Image (64KB) Filename: "
 
 
 def dialogue_bytes(name):
@@ -45,6 +44,7 @@ def on_screen(text):
     return text.replace("\n", "\r\n").encode("utf-8")
 
 
+PROMPT = dialogue_text("WHOLE_PROMPT").lstrip("\n") % 64  # a 64 KB image's name prompt
 SIZE_ROW = dialogue_text("SIZE_MENU").lstrip("\n")  # the size menu's row
 SOURCE_ROW = dialogue_text("SOURCE_MENU").lstrip("\n")
 

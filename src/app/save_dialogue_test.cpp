@@ -43,8 +43,7 @@ TEST_P(ChecksumLine, IsSaidBeforeTheNameIsAsked) {
             ? ""
             : checksum_line(c.first_bank == 0 ? "F000" : "F800", c.check_byte, c.expected);
     EXPECT_EQ(output, FORMAT_QUESTION + "b" + SPLIT_QUESTION + "n" + message +
-                          "\n    Enter ROM Image (" + (c.first_bank == 0 ? "64" : "32") +
-                          "KB) Filename: ");
+                          whole_prompt(c.first_bank == 0 ? 64 : 32));
     EXPECT_EQ(image_checksum(c.first_bank, t.image), 0);
 }
 

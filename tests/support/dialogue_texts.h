@@ -30,3 +30,33 @@ inline std::string checksum_line(const char* segment, unsigned old_byte, unsigne
                         old_byte, new_byte);
     return line;
 }
+
+// The name prompts, for an image or half of %d KB: whole, or the even and
+// odd halves (whole_prompt and the others below fill it in).
+inline const std::string WHOLE_PROMPT = "\n    Enter ROM Image (%dKB) Filename: ";
+inline const std::string EVEN_PROMPT = "\n    Enter Even-ROM Image (%dKB) Filename: ";
+inline const std::string ODD_PROMPT = "\n    Enter Odd-ROM Image (%dKB) Filename: ";
+
+// The table's dialogue: the listing's menu and heading, the type's prompt
+// and its refusal, the editor's rule, its closing question and a refused
+// control byte's messages.
+inline const std::string LIST_MENU =
+    "\n  Display: (1) Type 1-16, (2) Type 17-32, (3) Type 33-47, (4) Type 48-63  ";
+inline const std::string HEADING =
+    "\n\n\tType Cyl. Head PreComp ECC  CB LZone Sect\n\t---- ---- ---- ------- --- --- ----- ----";
+inline const std::string TYPE_PROMPT = "\n  Enter Disk Type Number (1 - 63): ";
+inline const std::string INVALID_TYPE = "\n\a? Invalid Disk Type Number";
+inline const std::string DASHES = "\n    -----------------------";
+inline const std::string EDIT_MORE = "\n  Edit more [y/n] ? ";
+inline const std::string ILLEGAL_00 = "\a  ? Illegal CtrlByte 0x00 (must be xxxx1xxx)";
+inline const std::string ILLEGAL_FFC0 = "\a  ? Illegal CtrlByte 0xFFC0 (must be xxxx1xxx)";
+
+// A name prompt above, for an image of kb KB (the halves take kb / 2).
+inline std::string name_prompt(const std::string& text, int kb) {
+    char prompt[80];
+    (void)std::snprintf(prompt, sizeof prompt, text.c_str(), kb);
+    return prompt;
+}
+inline std::string whole_prompt(int kb) { return name_prompt(WHOLE_PROMPT, kb); }
+inline std::string even_prompt(int kb) { return name_prompt(EVEN_PROMPT, kb / 2); }
+inline std::string odd_prompt(int kb) { return name_prompt(ODD_PROMPT, kb / 2); }
