@@ -1,8 +1,8 @@
 #include "image/checksum.h"
-#include "checksum_cases.h"
 
 #include <gtest/gtest.h>
 
+#include "checksum_cases.h"
 #include "test_image.h"
 
 namespace {
