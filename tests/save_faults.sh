@@ -226,15 +226,18 @@ CASES
 
 # A signal that would end the program, raised just before a call of the
 # save: the save is finished (its bytes all written) or undone, then the
-# program ends by that signal. Replaced (own) or written in place (link,
-# over an old file longer than the image, whose cut-off end must come
-# back too), binary (two writes) or HEX (five). "old": the old file byte
-# for byte; "new": the whole image. Nothing is left beside it.
+# program ends by that signal (the first, where several are raised). Replaced
+# (own) or written in place (link, over an old file longer than the image,
+# whose cut-off end must come back too), binary (two writes) or HEX (five),
+# with a setting of the stand-in more where one is given: a replacement
+# without room for its copy, which falls back to writing in place. "old":
+# the old file byte for byte; "new": the whole image. Nothing is left
+# beside it.
 cp "$WORK/sample64.bin" "$WORK.new.bin"
 (cd "$WORK" && printf '%b' '2FNsample64.bin\rSINref.hex\r\e\e\e' | "$BIN" >/dev/null)
 mv "$WORK/ref.hex" "$WORK.new.hex"
-while read -r call n signal kind format want; do
-    case=signal/$call:$n/$signal/$kind/$format
+while read -r call n signal kind format want more; do
+    case=signal/$call:$n/$signal/$kind/$format${more:+/$more}
     reset_work
     if [ "$kind" = link ]; then
         cp "$WORK.long" "$WORK/rom.$format"
@@ -247,9 +250,10 @@ while read -r call n signal kind format want; do
     [ "$format" = hex ] && letter=I
     # (Quiet: the shell would say how the program ended.)
     (ulimit -c 0 && faulty "2FNsample64.bin\rS${letter}Nrom.$format\r\e\e\e" \
-        RAISE_BEFORE_CALL="$call:$signal:$n") 2>/dev/null
+        RAISE_BEFORE_CALL="$call:$signal:$n" ${more:+"$more"}) 2>/dev/null
     status=$?
-    [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "$case: status $status, not ended by SIG$signal"
+    first=${signal%%,*}
+    [ "$status" = $((128 + $(kill -l "$first"))) ] || fail "$case: status $status, not ended by SIG$first"
     cmp -s "$WORK/rom.$format" "$WORK.$want.$format" || fail "$case: rom.$format is not the $want file"
     if [ "$kind" = link ]; then
         expect_listing "$case" sample64.bin sample32.bin "rom.$format" "other.$format"
@@ -279,6 +283,15 @@ fsync 1 QUIT link bin new
 ftruncate 1 HUP link hex new
 fsync 2 TERM link bin new
 close 1 TERM link hex new
+write 1 TERM own bin old FAIL_FILE_CALL=posix_fallocate:ENOSPC:1
+write 2 HUP own hex old FAIL_FILE_CALL=posix_fallocate:ENOSPC:1
+close 1 INT own bin old FAIL_FILE_CALL=posix_fallocate:ENOSPC:1
+close 2 QUIT own bin new FAIL_FILE_CALL=posix_fallocate:ENOSPC:1
+write 1 RTMIN own bin old
+write 2 RTMAX link bin new
+fsync 1 RTMIN+3 own hex new
+write 1 TERM,WINCH,CONT own bin old
+write 3 HUP,USR1 link hex old
 CASES
 
 # A signal the shell made the program ignore (nohup's SIGHUP) is no
