@@ -305,6 +305,81 @@ printf 'old' >"$WORK/rom.bin"
 no_error signal_ignored
 cmp -s "$WORK/rom.bin" "$WORK/sample64.bin" || fail "signal_ignored: rom.bin is not the image"
 
+# A stop, a resize or a continue during a save is no reason to give it up:
+# SIGTSTP, SIGWINCH and SIGCONT are not held, alone or together. Where the
+# program's group may stop at all, the stop is ended from here.
+printf '%b' '2FNsample64.bin\rSBNrom.bin\r\e\e\e' >"$WORK.keys"
+for signals in TSTP WINCH CONT TSTP,WINCH,CONT; do
+    case=not_held/$signals
+    reset_work
+    printf 'old' >"$WORK/rom.bin"
+    (cd "$WORK" && exec env LD_PRELOAD="$PRELOAD" RAISE_BEFORE_CALL="write:$signals:1" \
+        "$BIN" <"$WORK.keys" >"$OUT") &
+    pid=$!
+    for _ in $(seq 200); do
+        state=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -c1)
+        case $state in
+            T) kill -CONT "$pid" ;;
+            '' | Z) break ;;
+        esac
+        sleep 0.1
+    done
+    wait "$pid"
+    status=$?
+    [ "$status" = 0 ] || fail "$case: status $status, expected 0"
+    no_error "$case"
+    cmp -s "$WORK/rom.bin" "$WORK/sample64.bin" || fail "$case: rom.bin is not the image"
+    expect_listing "$case" sample64.bin sample32.bin rom.bin
+done
+
+# A signal blocked and pending from before the start (a parent's, kept
+# across exec) did not come during any save: saves go on.
+reset_work
+printf 'old' >"$WORK/rom.bin"
+faulty '2FNsample64.bin\rSBNrom.bin\rSINrom.hex\r\e\e\e' PENDING_AT_START=TERM
+[ $? = 0 ] || fail "pending_at_start: the program did not go on"
+no_error pending_at_start
+cmp -s "$WORK/rom.bin" "$WORK/sample64.bin" || fail "pending_at_start: rom.bin is not the image"
+cmp -s "$WORK/rom.hex" "$WORK.new.hex" || fail "pending_at_start: rom.hex is not the image"
+
+# A temporary file's name already taken, by a stale file or by a symbolic
+# link planted there (dangling, or to another file): the next number is
+# taken, nothing is written through the link, and rom.bin is a new file of
+# its own, the image, whether it was there before (old) or not (new). What
+# was planted stays.
+for planted in stale/old dangling/old victim/old stale/new; do
+    case=temporary_name/$planted
+    reset_work
+    inode=-
+    if [ "${planted#*/}" = old ]; then
+        printf 'old' >"$WORK/rom.bin"
+        inode=$(stat -c %i "$WORK/rom.bin")
+    fi
+    planted=${planted%/*}
+    printf 'victim' >"$WORK/victim.bin"
+    (cd "$WORK" && printf '%b' '2FNsample64.bin\rSBNrom.bin\r\e\e\e' |
+        bash -c 'temp=.drivetab-$$-0.tmp
+            case $1 in
+                stale) printf stale >"$temp" ;;
+                dangling) ln -s outside.bin "$temp" ;;
+                victim) ln -s victim.bin "$temp" ;;
+            esac
+            echo "$temp" >"$2"
+            exec "$0"' "$BIN" "$planted" "$WORK.temp" >"$OUT")
+    temp=$(cat "$WORK.temp")
+    no_error "$case"
+    [ -f "$WORK/rom.bin" ] && [ ! -L "$WORK/rom.bin" ] || fail "$case: rom.bin is no file of its own"
+    [ "$(stat -c %i "$WORK/rom.bin")" != "$inode" ] || fail "$case: rom.bin was written in place"
+    cmp -s "$WORK/rom.bin" "$WORK/sample64.bin" || fail "$case: rom.bin is not the image"
+    [ "$(cat "$WORK/victim.bin")" = victim ] || fail "$case: victim.bin was written"
+    case $planted in
+        stale) [ "$(cat "$WORK/$temp")" = stale ] || fail "$case: the stale file changed" ;;
+        dangling) [ "$(readlink "$WORK/$temp")" = outside.bin ] || fail "$case: the link changed" ;;
+        victim) [ "$(readlink "$WORK/$temp")" = victim.bin ] || fail "$case: the link changed" ;;
+    esac
+    expect_listing "$case" sample64.bin sample32.bin rom.bin victim.bin "$temp"
+done
+
 # A replacement: the data reach the disk before the name points at them,
 # and the folder's new entry after that.
 reset_work
