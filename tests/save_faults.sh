@@ -380,6 +380,80 @@ for planted in stale/old dangling/old victim/old stale/new; do
     expect_listing "$case" sample64.bin sample32.bin rom.bin victim.bin "$temp"
 done
 
+# As the user (uid 65534 when the tests run as root, who may write any
+# folder and read any file), with a copy of the stand-in the user can reach.
+mkdir -p "$WORK.program" && cp "$STAND_IN" "$WORK.program/" &&
+    chmod 755 "$WORK.program" && chmod 644 "$WORK.program/${STAND_IN##*/}"
+USER_PRELOAD=${asan:+$asan:}$WORK.program/${STAND_IN##*/}
+[ "$(id -u)" = 0 ] && chown $NOBODY_ID:$NOBODY_ID "$WORK"
+# users <paths...>: the user's own.
+users() { [ "$(id -u)" != 0 ] || chown $NOBODY_ID:$NOBODY_ID "$@"; }
+# user_faulty <keys> <variable=value...>: faulty, as the user.
+user_faulty() {
+    local keys=$1
+    shift
+    (cd "$WORK" && printf '%b' "$keys" |
+        as_nobody env LD_PRELOAD="$USER_PRELOAD" "$@" "$BIN" >"$OUT")
+}
+
+# Written in place because its folder cannot be written: held all the
+# same, so a SIGINT just before the last of its two writes lets the save
+# finish (no old byte left of the 70000) and then ends the program.
+reset_work
+mkdir "$WORK/locked"
+cp "$WORK.long" "$WORK/locked/rom.bin"
+users "$WORK/locked/rom.bin"
+chmod 555 "$WORK/locked"
+user_faulty '2FNsample64.bin\rSBNlocked/rom.bin\r\e\e\e' RAISE_BEFORE_CALL=write:INT:2
+status=$?
+[ "$status" = 130 ] || fail "locked_folder_held: status $status, not ended by SIGINT"
+cmp -s "$WORK/locked/rom.bin" "$WORK/sample64.bin" || fail "locked_folder_held: rom.bin is not the image"
+[ -z "$(ls -A "$WORK/locked" | grep -v '^rom.bin$')" ] || fail "locked_folder_held: left-over in locked/"
+chmod 755 "$WORK/locked"
+
+# A new file whose temporary file cannot be made (a folder the user cannot
+# write) is an Open Error, and the signals are let through again: a
+# SIGTERM at the next prompt ends the program.
+reset_work
+mkdir "$WORK/locked"
+chmod 555 "$WORK/locked"
+mkfifo "$WORK.input"
+(cd "$WORK" && as_nobody bash -c 'echo $$ >&2; exec "$0"' "$BIN" \
+    <"$WORK.input" >"$OUT" 2>"$WORK.pid") &
+runner=$!
+exec 5>"$WORK.input"
+printf '%b' '2FNsample64.bin\rSBNlocked/new.bin\r' >&5
+for _ in $(seq 200); do
+    grep -q "Open Error" "$OUT" && break
+    sleep 0.1
+done
+expect_error temp_refused_released locked/new.bin Open
+kill -TERM "$(cat "$WORK.pid")"
+exec 5>&-
+wait "$runner"
+status=$?
+[ "$status" = 143 ] || fail "temp_refused_released: status $status, not ended by SIGTERM"
+chmod 755 "$WORK/locked"
+expect_listing temp_refused_released sample64.bin sample32.bin locked
+
+# A file the user may write but not read, written in place (a second link),
+# whose sync after the cut to the new length fails: its old bytes cannot be
+# put back, but its old size is (70000 bytes, not the image's 65536). On a
+# file system without its own reservation it is refused before that.
+reset_work
+cp "$WORK.long" "$WORK/wo.bin"
+ln "$WORK/wo.bin" "$WORK/other.bin"
+users "$WORK/wo.bin"
+chmod 200 "$WORK/wo.bin"
+user_faulty '2FNsample64.bin\rSBNwo.bin\r\e\e\e' FAIL_FILE_CALL=fsync:EIO:2
+expect_error write_only_size wo.bin Write
+size=$(stat -c %s "$WORK/wo.bin")
+[ "$size" = 70000 ] || fail "write_only_size: wo.bin is $size bytes, not its old 70000"
+if ! fallocate -l 4096 "$WORK.probe" 2>/dev/null; then
+    cmp -s "$WORK/wo.bin" "$WORK.long" || fail "write_only_size: wo.bin changed, refused"
+fi
+expect_listing write_only_size sample64.bin sample32.bin wo.bin other.bin
+
 # A replacement: the data reach the disk before the name points at them,
 # and the folder's new entry after that.
 reset_work
