@@ -195,9 +195,13 @@ TEST(ReadLine, BeyondLimitRingsIsNotStoredAndTheNameStaysRefused) {
          name.substr(2) + "\xF0\x9F\a"},
     };
     for (const LineCase& c : cases) check_line(c, 0, "", LINE_TOO_LONG);
-    // Esc still cancels.
+    // Esc still cancels, and so does Enter once the name is emptied.
     Outcome o = run_line(name + "x\x1b");
     EXPECT_EQ(o.result, 0);
+    o = run_line(name + "x" + std::string(LINE_MAX_CHARS, '\b') + "\r");
+    EXPECT_EQ(o.result, 0);
+    o = run_line(name + "x" + std::string(LINE_MAX_CHARS - 1, '\b') + "\r");
+    EXPECT_EQ(o.result, LINE_TOO_LONG);
 }
 
 // UTF-8: whole characters are taken and echoed; Backspace takes back one
