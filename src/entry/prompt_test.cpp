@@ -344,6 +344,10 @@ TEST(ReadLine, OnATerminalNamesAreShownSafely) {
          "A\b\xAC\r",
          "\xE2\x82\xAC", "??A\b \b\b \b\b \b\xE2\x82\xAC"},
         {"MarkWithNothingToBeDrawnOver", "\xCC\x81\b\r", "", "?\b \b"},
+        // A zero-width character that is no mark (U+200B) is shown and
+        // taken back as one: first as '?', later with the one before it.
+        {"ZeroWidthFirst", "\xE2\x80\x8B\b\r", "", "?\b \b"},
+        {"ZeroWidthWithItsCharacter", "xa\xE2\x80\x8B\b\r", "x", "xa\xE2\x80\x8B\b \b"},
         // A bidirectional control (U+202E) is a control of its own, not a
         // mark of the character before it.
         {"BidiControl",
