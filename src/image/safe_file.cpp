@@ -204,7 +204,7 @@ int close_in_place(SafeFile* file) {
 
 // How often a FIFO with no reader is opened again: soon enough that its
 // reader, blocked in its own open meanwhile, sees no delay.
-constexpr long REOPEN_INTERVAL_NS = 20 * 1000 * 1000;
+constexpr long REOPEN_INTERVAL_NS = 20L * 1000 * 1000;
 
 // A device or FIFO, opened without blocking so that a wait on it is made
 // where Ctrl-C is heard. A FIFO without a reader is opened again each time
