@@ -324,6 +324,11 @@ for signals in TSTP WINCH CONT TSTP,WINCH,CONT; do
         esac
         sleep 0.1
     done
+    # Not left behind, stopped or hung, when it did not end.
+    if [ "$state" != Z ] && kill -0 "$pid" 2>/dev/null; then
+        fail "$case: the program did not end"
+        kill -KILL "$pid"
+    fi
     wait "$pid"
     status=$?
     [ "$status" = 0 ] || fail "$case: status $status, expected 0"

@@ -332,6 +332,21 @@ TEST_F(SafeFileTest, FifoWithoutAReaderIsWaitedFor) {
     EXPECT_STREQ(got, "abc");
     close(reader);
 
+    // A regular file put at the name meanwhile is not written as a stream:
+    // the open fails and the file is left as it was.
+    waits = 0;
+    FileWait swapped = [](int, short) {
+        ++waits;
+        EXPECT_EQ(unlink(fifo.c_str()), 0);
+        EXPECT_TRUE(write_file(fifo, "old"));
+        return 0;
+    };
+    EXPECT_EQ(safe_file_open(&f, fifo.c_str(), swapped), 1);
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(get(fifo), "old");
+    ASSERT_EQ(unlink(fifo.c_str()), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+
     waits = 0;
     FileWait give_up = [](int, short) {
         ++waits;
