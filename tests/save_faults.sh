@@ -306,10 +306,13 @@ no_error signal_ignored
 cmp -s "$WORK/rom.bin" "$WORK/sample64.bin" || fail "signal_ignored: rom.bin is not the image"
 
 # A stop, a resize or a continue during a save is no reason to give it up:
-# SIGTSTP, SIGWINCH and SIGCONT are not held, alone or together. Where the
-# program's group may stop at all, the stop is ended from here.
+# SIGTSTP, SIGWINCH and SIGCONT are not held, alone or together, nor the
+# other stops and the signals whose default is to do nothing. Where the
+# program's group may stop at all, a stop is ended from here. (A continue
+# drops a stop still waiting, so a stop held by mistake shows only where
+# no stop or continue comes after it: each has such a case.)
 printf '%b' '2FNsample64.bin\rSBNrom.bin\r\e\e\e' >"$WORK.keys"
-for signals in TSTP WINCH CONT TSTP,WINCH,CONT; do
+for signals in TSTP WINCH CONT TSTP,WINCH,CONT TTOU,CHLD URG,TTIN; do
     case=not_held/$signals
     reset_work
     printf 'old' >"$WORK/rom.bin"
