@@ -226,8 +226,10 @@ int posix_fallocate(int fd, off_t offset, off_t length) {
     raise_before("posix_fallocate");
     if (!fails("posix_fallocate")) return real_call(fd, offset, length);
     struct stat info {};
-    if (fault()->grow && fstat(fd, &info) == 0 && info.st_size < offset + length)
-        (void)ftruncate(fd, offset + length);
+    // A grow that itself fails is that call's failure, not the one asked for.
+    if (fault()->grow && fstat(fd, &info) == 0 && info.st_size < offset + length &&
+        ftruncate(fd, offset + length) != 0)
+        return errno;
     return fault()->error;
 }
 
