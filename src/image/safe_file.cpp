@@ -205,7 +205,7 @@ int close_in_place(SafeFile* file) {
 int safe_file_open(SafeFile* file, const char* name) {
     clear(file);
     struct stat info {};
-    if (::stat(name, &info) != 0) {
+    if (::fstatat(AT_FDCWD, name, &info, 0) != 0) {
         if (errno != ENOENT) return 1;
         // A new file, built under a temporary name in its folder. Never one
         // named after the text of a link in /proc.
@@ -235,7 +235,7 @@ int safe_file_open(SafeFile* file, const char* name) {
         // A device or FIFO is written as it is; non-blocking, so that a
         // FIFO without a reader fails now (ENXIO) and a slow one is waited
         // for where Ctrl-C is heard. A folder fails here.
-        file->fd = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        file->fd = ::openat(AT_FDCWD, name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (file->fd < 0) return 1;
         return 0;
     }
@@ -244,9 +244,9 @@ int safe_file_open(SafeFile* file, const char* name) {
     // allowed to write the file itself, and this is the file written in
     // place if it cannot be replaced. Readable where the user may read it,
     // for the reservation's sake.
-    file->target_fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    file->target_fd = ::openat(AT_FDCWD, name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (file->target_fd < 0 && errno == EACCES)
-        file->target_fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        file->target_fd = ::openat(AT_FDCWD, name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (file->target_fd < 0 || ::fstat(file->target_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close_fd(&file->target_fd);
         return 1;

@@ -201,7 +201,8 @@ OPEN_THROUGH(open)
 OPEN_THROUGH(open64)
 #undef OPEN_THROUGH
 
-// openat, where a save makes its temporary file.
+// openat, where a save makes its temporary file, and how the program opens
+// a name as typed (from the current folder), which may be swapped as above.
 int openat(int dir, const char* name, int flags, ...) {
     static auto real_call = real<int (*)(int, const char*, int, ...)>("openat");
     mode_t mode = 0;
@@ -212,7 +213,8 @@ int openat(int dir, const char* name, int flags, ...) {
         va_end(args);
     }
     if ((flags & O_CREAT) != 0) raise_before("create");
-    return real_call(dir, name, flags, mode);
+    int fd = real_call(dir, name, flags, mode);
+    return dir == AT_FDCWD ? swap_after_open(fd, name, flags) : fd;
 }
 
 int ftruncate(int fd, off_t length) {
