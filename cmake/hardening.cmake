@@ -41,6 +41,20 @@ if(DRIVETAB_DPKG_BUILDFLAGS)
   list(REMOVE_DUPLICATES hardening_link)
 endif()
 
+# Control-flow protection is x86's (arm64 has -mbranch-protection, which
+# dpkg-buildflags gives there); a flag the compiler refuses for this target
+# is left out rather than failing the build.
+include(CheckCXXCompilerFlag)
+foreach(flag -fcf-protection -fstack-clash-protection)
+  if(flag IN_LIST hardening_compile)
+    string(MAKE_C_IDENTIFIER "DRIVETAB_HAS${flag}" supported)
+    check_cxx_compiler_flag(${flag} ${supported})
+    if(NOT ${supported})
+      list(REMOVE_ITEM hardening_compile ${flag})
+    endif()
+  endif()
+endforeach()
+
 add_compile_options(${hardening_compile})
 # _FORTIFY_SOURCE works only with optimisation, and warns without it.
 add_compile_options($<$<NOT:$<CONFIG:Debug>>:${hardening_fortify}>)

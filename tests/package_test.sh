@@ -289,11 +289,23 @@ done
 # .comment section, and what lintian says of it, pedantic, is overridden.
 DEB=${debs[0]}
 rm -rf "$ROOT" && dpkg-deb -x "$DEB" "$ROOT" || fail "dpkg-deb -x ${cases[0]}"
-checks=$(hardening-check "$PROGRAM" 2>&1)
-for protection in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
-    "Read-only relocations" "Immediate binding"; do
-    grep -q "^ $protection: yes" <<<"$checks" || fail "hardening-check: not '$protection: yes':"$'\n'"$checks"
-done
+# hardened <case> <program>: hardening-check's five protections.
+hardened() {
+    local checks protection
+    checks=$(hardening-check "$2" 2>&1)
+    for protection in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
+        "Read-only relocations" "Immediate binding"; do
+        grep -q "^ $protection: yes" <<<"$checks" || fail "$1: hardening-check: not '$protection: yes':"$'\n'"$checks"
+    done
+}
+hardened "the packaged program" "$PROGRAM"
+# The program under test too, unless it is a sanitizer build or a Debug
+# one (not optimised, so not fortified).
+if grep -q '^DRIVETAB_SANITIZE:BOOL=ON$\|^CMAKE_BUILD_TYPE:STRING=Debug$' "$BUILD/CMakeCache.txt"; then
+    echo "a sanitizer or Debug build: its program's hardening not checked"
+else
+    hardened "the program under test" "$BIN"
+fi
 readelf -S -W "$PROGRAM" | grep -q ' \.comment ' && fail "the packaged program has a .comment section"
 lintian --allow-root --pedantic --display-info --fail-on none "$DEB" >"$WORK/lintian.log" 2>&1
 status=$?
