@@ -7,6 +7,9 @@
 set(member_mode ${CPACK_TOPLEVEL_DIRECTORY}/member_mode)
 file(WRITE ${member_mode} "100644  ")
 foreach(deb ${CPACK_PACKAGE_FILES})
+  if(NOT deb MATCHES "\\.deb$")
+    continue()  # another generator's package
+  endif()
   file(SIZE ${deb} size)
   # After "!<arch>\n", each member: a 60-byte header (name 16, time 12,
   # owner 6, group 6, mode 8, length 10, "`\n"), then its bytes, padded to
