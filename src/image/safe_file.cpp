@@ -216,7 +216,7 @@ int open_stream(const char* name, FileWait wait) {
     int timer = -1;
     int fd = -1;
     for (;;) {
-        fd = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = ::openat(AT_FDCWD, name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd >= 0 || errno != ENXIO) break;
         if (timer < 0) {
             timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -238,7 +238,7 @@ int open_stream(const char* name, FileWait wait) {
 int safe_file_open(SafeFile* file, const char* name, FileWait wait) {
     clear(file);
     struct stat info {};
-    if (::stat(name, &info) != 0) {
+    if (::fstatat(AT_FDCWD, name, &info, 0) != 0) {
         if (errno != ENOENT) return 1;
         // A new file, built under a temporary name in its folder. Never one
         // named after the text of a link in /proc.
@@ -274,9 +274,9 @@ int safe_file_open(SafeFile* file, const char* name, FileWait wait) {
     // allowed to write the file itself, and this is the file written in
     // place if it cannot be replaced. Readable where the user may read it,
     // for the reservation's sake.
-    file->target_fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    file->target_fd = ::openat(AT_FDCWD, name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (file->target_fd < 0 && errno == EACCES)
-        file->target_fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        file->target_fd = ::openat(AT_FDCWD, name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (file->target_fd < 0 || ::fstat(file->target_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close_fd(&file->target_fd);
         return 1;

@@ -239,7 +239,8 @@ OPEN_THROUGH(open)
 OPEN_THROUGH(open64)
 #undef OPEN_THROUGH
 
-// openat, where a save makes its temporary file.
+// openat, where a save makes its temporary file, and how the program opens
+// a name as typed (from the current folder), which may be swapped as above.
 int openat(int dir, const char* name, int flags, ...) {
     static auto real_call = real<int (*)(int, const char*, int, ...)>("openat");
     mode_t mode = 0;
@@ -250,7 +251,8 @@ int openat(int dir, const char* name, int flags, ...) {
         va_end(args);
     }
     if ((flags & O_CREAT) != 0) raise_before("create");
-    return real_call(dir, name, flags, mode);
+    int fd = real_call(dir, name, flags, mode);
+    return dir == AT_FDCWD ? swap_after_open(fd, name, flags) : fd;
 }
 
 int ftruncate(int fd, off_t length) {
@@ -264,8 +266,10 @@ int posix_fallocate(int fd, off_t offset, off_t length) {
     raise_before("posix_fallocate");
     if (!fails("posix_fallocate")) return real_call(fd, offset, length);
     struct stat info {};
-    if (fault()->grow && fstat(fd, &info) == 0 && info.st_size < offset + length)
-        (void)ftruncate(fd, offset + length);
+    // A grow that itself fails is that call's failure, not the one asked for.
+    if (fault()->grow && fstat(fd, &info) == 0 && info.st_size < offset + length &&
+        ftruncate(fd, offset + length) != 0)
+        return errno;
     return fault()->error;
 }
 
