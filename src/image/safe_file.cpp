@@ -224,8 +224,9 @@ int open_stream(const char* name, FileWait wait) {
             if (timer < 0 || ::timerfd_settime(timer, 0, &every, nullptr) != 0) break;
         }
         if (wait(timer, POLLIN) != 0) break;
+        // Drained, so the next wait waits; a timer not yet run out says EAGAIN.
         uint64_t expirations = 0;
-        (void)::read(timer, &expirations, sizeof expirations);
+        if (::read(timer, &expirations, sizeof expirations) < 0 && errno != EAGAIN) break;
     }
     if (timer >= 0) ::close(timer);
     struct stat info {};
