@@ -523,8 +523,7 @@ def stop_and_continue():
 
 # --- At a menu, a continue writes the menu's prompt again on the next row,
 # with no blank row before it (the prompt begins with its own line feed),
-# also when the window was resized during the stop: the continue is the
-# event the menu takes, though a resize alone writes nothing there.
+# also when the window was resized during the stop: one event, one prompt.
 def continue_at_a_menu():
     question = dialogue_text("SPLIT_QUESTION").lstrip("\n")
     cases = [
@@ -700,6 +699,9 @@ def fresh_line():
         with PtySession(BIN, WORK, 80) as s:
             keys(s)
             check(s.end() == status, "%s: another exit status" % what)
+            # Every byte drawn before the screen is read: the program's last
+            # output may still be on its way to the screen when it has ended.
+            s.all_output()
             lines = s.lines()
             last = max(i for i, line in enumerate(lines) if line.strip())
             check(s.cursor() == (last + 1, 0),
