@@ -277,6 +277,21 @@ class PtySession(Screen):
             fields = f.read().split()
         return len(fields) > 3 and fields[1] == "0x1" and int(fields[3], 16) == count
 
+    def awaiting_more(self):
+        """Whether the program waits for the rest of a key sequence: in a
+        poll with a time limit (poll's third argument, 100 ms; on systems
+        without poll, ppoll's with one), not in the wait for a first key."""
+        try:
+            with open("/proc/%d/syscall" % self.program_pid()) as f:
+                fields = f.read().split()
+        except OSError:
+            return False
+        if len(fields) < 4:
+            return False
+        if fields[0] == "7":  # poll, x86-64
+            return int(fields[3], 16) == 100
+        return fields[0] in ("271", "73") and int(fields[3], 16) != 0  # ppoll, x86-64, arm64
+
     def unread(self):
         """How many bytes of input the terminal holds that nobody has read."""
         count = fcntl.ioctl(self.slave, termios.FIONREAD, struct.pack("i", 0))
