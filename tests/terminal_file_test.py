@@ -50,8 +50,8 @@ def folder(name):
     return path
 
 
-def session(cwd, output=None):
-    s = PtySession(BIN, cwd, output=output, controlling=True)
+def session(cwd, output=None, controlling=True):
+    s = PtySession(BIN, cwd, output=output, controlling=controlling)
     s.timeout = LONG
     return s
 
@@ -225,6 +225,98 @@ def reader_goes_away():
                 os.close(fd)
 
 
+# --- A stop or a change of width during a wait on a file is acted on there:
+# the prompt and the name waited on are written again on a new line, once,
+# and the prompt after the wait is written once. Stops are made in a group
+# a shell could continue (the session's own would be orphaned).
+def events_during_waits():
+    image_row = dialogue_text("WHOLE_PROMPT").lstrip("\n") % 64 + "fifo"
+    even_row = dialogue_text("EVEN_PROMPT").lstrip("\n") % 32 + "fifo"
+    odd_prompt = on_screen(dialogue_text("ODD_PROMPT") % 32)
+    edit_menu = on_screen(EDIT_MENU)
+
+    def stop_by_key(s):
+        s.send(b"\x1a")
+
+    def stop_from_outside(s):
+        os.kill(s.proc.pid, signal.SIGTSTP)
+
+    cases = [
+        # (what, keys, the row waited on, the stop or None for a resize,
+        # whether it loads (else saves), the prompt after the wait with the
+        # times it is written in all)
+        ("load, the suspend key", b"2FNfifo\r", image_row, stop_by_key, True, edit_menu, 1),
+        ("load, kill -TSTP", b"2FNfifo\r", image_row, stop_from_outside, True, edit_menu, 1),
+        ("save, resized", b"2FNsample64.bin\rSINfifo\r", image_row, None, False, edit_menu, 2),
+        ("split save, resized", b"2FNsample64.bin\rSIYfifo\r", even_row, None, False,
+         odd_prompt, 1),
+    ]
+    for case in cases:
+        run(case[0], lambda: event_during_a_wait(*case))
+
+
+def event_during_a_wait(what, keys, row, stop, loads, after, times):
+    edit_menu = on_screen(EDIT_MENU)
+    cwd = folder("events_" + what.replace(" ", "_").replace(",", ""))
+    fifo = os.path.join(cwd, "fifo")
+    os.mkfifo(fifo, 0o644)
+    opens = watch(fifo, IN_OPEN)
+    # A save's reader is there from the start and takes nothing yet.
+    reader = None if loads else os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+    if reader is not None:
+        heard(opens)
+    try:
+        with session(cwd, controlling=stop is None) as s:
+            s.wait_output(SIZE_MENU)
+            s.send(keys)
+            if not heard(opens):
+                raise AssertionError("%s: the program did not open the FIFO" % what)
+            if not loads:
+                # The FIFO full (its last page may stay part empty): the
+                # program waits for room.
+                room = fcntl.fcntl(reader, fcntl.F_GETPIPE_SZ)
+
+                def queued():
+                    count = fcntl.ioctl(reader, termios.FIONREAD, struct.pack("i", 0))
+                    return struct.unpack("i", count)[0]
+                s.wait(lambda: queued() > room - select.PIPE_BUF, "%s: the FIFO full" % what)
+            if stop is not None:
+                stop(s)
+                s.wait(lambda: s.state() == "T", "%s: the program stopped" % what)
+                s.continue_job()
+            else:
+                s.resize(60)
+                # The size is the terminal's, no setting of the program's.
+                s.settings_before = s.settings_before.replace("columns 80;", "columns 60;")
+            s.wait(lambda: sum(line.rstrip() == row for line in s.lines()) == 2,
+                   "%s: the prompt and the name again" % what)
+            s.wait_cursor(len(row) + 1)
+            if loads:
+                writer = os.open(fifo, os.O_WRONLY)
+                write_all(writer, image(), what)
+                os.close(writer)
+            else:
+                # Everything taken, to the end of the file.
+                os.set_blocking(reader, True)
+                while os.read(reader, 65536):
+                    pass
+            s.wait_output(after, times)
+            s.send("\x1b")  # Esc: back from the menu, or the name cancelled
+            s.wait_output(on_screen(SOURCE_MENU) if after == edit_menu else edit_menu, 2)
+            check(s.shown().count(after) == times,
+                  "%s: the prompt after the wait written %d times, not %d"
+                  % (what, s.shown().count(after), times), s)
+            check(sum(line.rstrip() == row for line in s.lines()) == 2,
+                  "%s: the prompt and the name not twice" % what, s)
+            s.send(b"\x03")
+            check(s.end() == 255, "%s: Ctrl-C did not end with 255" % what, s)
+            s.restored(what)
+    finally:
+        os.close(opens)
+        if reader is not None:
+            os.close(reader)
+
+
 # --- The dialogue's output, a pipe, closed under a terminal: the program
 # ends by SIGPIPE with the terminal restored.
 def closed_output():
@@ -279,5 +371,6 @@ run("keys during a wait", keys_during_a_wait)
 run("writer comes later", writer_comes_later)
 run("reader goes away", reader_goes_away)
 run("closed output", closed_output)
+events_during_waits()
 run("output in a file", output_in_a_file)
 summary("terminal file")
