@@ -77,6 +77,12 @@ def image():
         return f.read()
 
 
+def queued(fd):
+    """How many bytes a pipe or FIFO holds, unread."""
+    count = fcntl.ioctl(fd, termios.FIONREAD, struct.pack("i", 0))
+    return struct.unpack("i", count)[0]
+
+
 def write_all(fd, data, what):
     check(os.write(fd, data) == len(data), "%s: the image was not written whole" % what)
 
@@ -118,17 +124,25 @@ def ctrl_c_during_waits():
 
 # --- The image goes out through the program's own standard output, a pipe
 # whose reader stops after the name: 184346 bytes of HEX do not fit, and
-# Ctrl-C on the terminal ends the wait.
-def stalled_own_output():
+# Ctrl-C on the terminal ends the wait. A continue during that wait writes
+# nothing (the prompt again would wait behind the stalled bytes).
+def stalled_own_output(continued):
+    what = "stalled output" + (", continued" if continued else "")
     reader, writer = os.pipe()
     try:
-        with session(folder("stalled_own_output"), output=writer) as s:
+        with session(folder(what.replace(" ", "_").replace(",", "")), output=writer) as s:
             seen = read_until(reader, dialogue_bytes("SIZE_MENU"), timeout=LONG)
             s.send("2FNsample64.bin\rSIN/dev/stdout\r")
             read_until(reader, b"Filename: /dev/stdout", seen, timeout=LONG)
+            if continued:
+                # The pipe full: the program waits for room.
+                room = fcntl.fcntl(reader, fcntl.F_GETPIPE_SZ)
+                s.wait(lambda: queued(reader) > room - select.PIPE_BUF, "%s: the pipe full" % what)
+                os.kill(s.proc.pid, signal.SIGCONT)
+                time.sleep(0.2)  # room for a wrong write to begin; no timing asserted
             s.send(b"\x03")
-            check(s.end() == 255, "stalled output: Ctrl-C did not end with 255", s)
-            s.restored("stalled output")
+            check(s.end() == 255, "%s: Ctrl-C did not end with 255" % what, s)
+            s.restored(what)
     finally:
         os.close(reader)
 
@@ -275,11 +289,7 @@ def event_during_a_wait(what, keys, row, stop, loads, after, times):
                 # The FIFO full (its last page may stay part empty): the
                 # program waits for room.
                 room = fcntl.fcntl(reader, fcntl.F_GETPIPE_SZ)
-
-                def queued():
-                    count = fcntl.ioctl(reader, termios.FIONREAD, struct.pack("i", 0))
-                    return struct.unpack("i", count)[0]
-                s.wait(lambda: queued() > room - select.PIPE_BUF, "%s: the FIFO full" % what)
+                s.wait(lambda: queued(reader) > room - select.PIPE_BUF, "%s: the FIFO full" % what)
             if stop is not None:
                 stop(s)
                 s.wait(lambda: s.state() == "T", "%s: the program stopped" % what)
@@ -366,7 +376,8 @@ def output_in_a_file():
 
 
 ctrl_c_during_waits()
-run("stalled own output", stalled_own_output)
+run("stalled own output", lambda: stalled_own_output(False))
+run("stalled own output, continued", lambda: stalled_own_output(True))
 run("keys during a wait", keys_during_a_wait)
 run("writer comes later", writer_comes_later)
 run("reader goes away", reader_goes_away)
