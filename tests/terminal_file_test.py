@@ -83,6 +83,13 @@ def queued(fd):
     return struct.unpack("i", count)[0]
 
 
+def in_ppoll(pid):
+    """Whether the process waits in ppoll (x86-64, arm64), as the program
+    waits on a file."""
+    with open("/proc/%d/syscall" % pid) as f:
+        return f.read().split()[0] in ("271", "73")
+
+
 def write_all(fd, data, what):
     check(os.write(fd, data) == len(data), "%s: the image was not written whole" % what)
 
@@ -135,9 +142,10 @@ def stalled_own_output(continued):
             s.send("2FNsample64.bin\rSIN/dev/stdout\r")
             read_until(reader, b"Filename: /dev/stdout", seen, timeout=LONG)
             if continued:
-                # The pipe full: the program waits for room.
-                room = fcntl.fcntl(reader, fcntl.F_GETPIPE_SZ)
-                s.wait(lambda: queued(reader) > room - select.PIPE_BUF, "%s: the pipe full" % what)
+                # The pipe full: the program waits for room, in ppoll (what
+                # was read of it above can leave its pages part full).
+                s.wait(lambda: queued(reader) > 0 and in_ppoll(s.proc.pid),
+                       "%s: the program waiting" % what)
                 os.kill(s.proc.pid, signal.SIGCONT)
                 time.sleep(0.2)  # room for a wrong write to begin; no timing asserted
             s.send(b"\x03")
