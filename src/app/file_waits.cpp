@@ -24,7 +24,7 @@ int wait_for_file(int fd, short events) {
         int result = console_wait_ready(fd, events);
         if (result == 0) return 0;
         if (result == 1) prompt_break_out();
-        if (result < 0 && !screen_changed(result)) console_exit(255);  // no key will come
+        if (!screen_changed(result)) console_exit(255);  // input ended: no key will come
         // Shown again now, once: what is awaited is the name just typed.
         redraw_screen_changed();
     }

@@ -7,8 +7,9 @@
 // Waits until the file open as fd is ready for events (POLLIN, POLLOUT);
 // Ctrl-C typed meanwhile ends the program as at a prompt ("^C", 255), the
 // end of input with 255 alone. A resize or a continue meanwhile writes the
-// name's prompt and the name again on a new line, there and then. Returns 0: it comes back only
-// when fd is ready (the form of a FileWait, which the file code takes).
+// name's prompt and the name again on a new line, there and then. Returns
+// 0: it comes back only when fd is ready (the form of a FileWait, which the
+// file code takes).
 int wait_for_file(int fd, short events);
 
 // Loading waits on the file; saving also on the program's own standard
