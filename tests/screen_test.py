@@ -2,8 +2,10 @@
 screen shows is checked, not only the bytes. Backspace at the margin and
 across wraps at 40 and 80 columns, UTF-8 names, Tab completion, Alt and
 modifier keys, a sequence split 60 ms apart, Esc alone and how soon it
-acts, Backspace as 7Fh and 08h, CR LF, stop and continue, and the terminal
-settings around each signal that ends the program.
+acts, Backspace as 7Fh and 08h, CR LF, stop and continue, resizes at a
+menu and at the question, the suspend key among other keys and set
+otherwise or unset, the ancestors that tell whether a stop can be made,
+and the terminal settings around each signal that ends the program.
 
 usage: screen_test.py <drivetab binary> <scratch folder>
 """

@@ -452,7 +452,9 @@ class Tmux:
 
     def close(self):
         self("kill-server", check=False)
-        self.guard.kill()
+        # The guard's group, its sleep too (its number is ours until the
+        # guard is reaped).
+        os.killpg(self.guard.pid, signal.SIGKILL)
         self.guard.wait()
         # The server leaves its socket file behind when it ends.
         folder = os.environ.get("TMUX_TMPDIR", "/tmp")
