@@ -84,10 +84,13 @@ def queued(fd):
 
 
 def in_ppoll(pid):
-    """Whether the process waits in ppoll (x86-64, arm64), as the program
-    waits on a file."""
+    """Whether the process waits in ppoll, as the program waits on a file
+    (on x86-64 and arm64; elsewhere taken as yes)."""
+    number = {"x86_64": "271", "aarch64": "73"}.get(os.uname().machine)
+    if number is None:
+        return True
     with open("/proc/%d/syscall" % pid) as f:
-        return f.read().split()[0] in ("271", "73")
+        return f.read().split()[0] == number
 
 
 def write_all(fd, data, what):
