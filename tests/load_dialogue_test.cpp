@@ -118,6 +118,16 @@ TEST_F(LoadDialogue, BackspaceInFileNameThroughAPipe) {
     EXPECT_EQ(r.output, BANNER + session.output);
 }
 
+// Through a pipe Tab completes nothing and is not echoed: a name that
+// Tab would complete is looked for as typed, with the keys after it.
+TEST_F(LoadDialogue, TabThroughAPipeAddsNothing) {
+    Steps session = size_choice(64) + from_file("n") +
+                    Steps{"sample64.b\tin\r", whole_prompt(64) + "sample64.bin"} + AT_EDIT_MENU +
+                    QUIT_FROM_EDIT;
+    RunResult r = run_drivetab(session.keys, dir_);
+    EXPECT_EQ(r.output, BANNER + session.output);
+}
+
 // A name starting "~/" is looked for in the home folder, "~user/" in that
 // user's, and an unknown user's name is a plain name; messages show the
 // name as typed.

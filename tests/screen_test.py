@@ -2,8 +2,10 @@
 screen shows is checked, not only the bytes. Backspace at the margin and
 across wraps at 40 and 80 columns, UTF-8 names, Tab completion, Alt and
 modifier keys, a sequence split 60 ms apart, Esc alone and how soon it
-acts, Backspace as 7Fh and 08h, CR LF, stop and continue, and the terminal
-settings around each signal that ends the program.
+acts, Backspace as 7Fh and 08h, CR LF, stop and continue, resizes at a
+menu and at the question, the suspend key among other keys and set
+otherwise or unset, the ancestors that tell whether a stop can be made,
+and the terminal settings around each signal that ends the program.
 
 usage: screen_test.py <drivetab binary> <scratch folder>
 """
@@ -21,8 +23,8 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pyte  # noqa: E402
 from terminal_harness import (PROMPT, SIZE_ROW, SOURCE_ROW, PtySession, Skip,  # noqa: E402
-                              check, check_restored, dialogue_text, open_name_prompt, run,
-                              summary)
+                              check, check_restored, dialogue_text, on_screen, open_name_prompt,
+                              run, summary)
 from xterm_screen import XtermScreen  # noqa: E402
 
 BIN, WORK = sys.argv[1], sys.argv[2]
@@ -521,10 +523,119 @@ def stop_and_continue():
         check_restored("the settings of the stop", changed, s.settings_after)
 
 
+def stopped_and_continued(s, what):
+    """Waits for the program's stop (by its own suspend key) and continues
+    its job, as fg would."""
+    s.wait(lambda: s.state() == "T", "%s: the program stopped" % what)
+    s.continue_job()
+    s.wait(lambda: s.state() != "T" and s.is_raw(), "%s: raw mode after the continue" % what)
+
+
+# --- The suspend key, sent in one read with the keys around it. Where a
+# stop can be made: the keys after it go with the stop, in a name and in a
+# number alike, and the number typed goes on after the continue; the key
+# is the user's own (stty susp) or none at all. Where none can be made
+# (an orphaned group), the key does nothing and the keys after it count,
+# each once, and an Esc read before it stays Esc alone.
+def suspend_key():
+    cases = [
+        # (what, stty settings, a stop can be made, the keys in one write,
+        # whether it stops, the name then held)
+        ("keys after it dropped", None, True, b"ab\x1acd", True, "ab"),
+        ("the user's own key", ["susp", "^Y"], True, b"ab\x19cd", True, "ab"),
+        ("Ctrl-Z no key of the user's", ["susp", "^Y"], True, b"a\x1ab", False, "ab"),
+        ("no suspend key: NUL", ["susp", "undef"], True, b"a\x00b\x1ac", False, "abc"),
+        ("no stop can be made", None, False, b"a\x1ab\x1a\x1ac", False, "abc"),
+    ]
+    for what, settings, can_stop, keys, stops, held in cases:
+        with PtySession(BIN, WORK, 80, controlling=not can_stop, stty_args=settings) as s:
+            open_name_prompt(s)
+            s.send(keys)
+            if stops:
+                stopped_and_continued(s, what)
+                s.wait(lambda: rows_with(s, PROMPT + held) == 2,
+                       "%s: the prompt and the name again" % what)
+            # Enter in a read of its own; the message names the name held.
+            s.wait(lambda: name_cells(s) == held, "%s: the name %r" % (what, held))
+            check(stops or s.shown().count(PROMPT.encode()) == 1,
+                  "%s: the prompt written again" % what, s)
+            s.send("\r")
+            s.wait_text("'%s' Not Found" % held)
+            s.send(b"\x03")
+            check(s.end() == 255, "%s: Ctrl-C did not end with 255" % what)
+            s.restored(what)
+
+
+def suspend_key_in_a_number():
+    field = "    Cylinder [306] = "
+    with PtySession(BIN, WORK, 80) as s:
+        open_name_prompt(s)
+        s.send("sample64.bin\r")
+        s.wait_text("Edit Hard Disk Table:")
+        s.send("e")
+        s.wait_text("(1 - 63):")
+        s.send("1\r")
+        s.wait_text(field)
+        s.send("30\x1a4")
+        stopped_and_continued(s, "a number")
+        s.wait(lambda: rows_with(s, field + "30") == 2, "the number again")
+        s.send("7")
+        s.wait(lambda: rows_with(s, field + "307") == 1, "the number gone on")
+        s.send("\r")
+        s.wait_text("Head [4] = ")
+        s.send(b"\x03")
+        s.end()
+
+
+def esc_then_suspend_key():
+    with PtySession(BIN, WORK, 80, controlling=True) as s:
+        s.wait_text("BIOS Size:")
+        s.wait_cursor(len(SIZE_ROW) + 1)
+        s.send("\x1b")
+        # Read by the program alone, which awaits the rest of a sequence: what
+        # follows comes in a read of its own. (Sent later than the tenth of a
+        # second of that wait, on a busy machine, the Esc has acted alone
+        # already, and the case shows nothing.)
+        end = time.monotonic() + 5
+        while not s.awaiting_more() and time.monotonic() < end:
+            pass
+        s.send("\x1ax")
+        check(s.end() == 0, "Esc, then the suspend key and x, did not quit", s)
+
+
+# --- Whether a stop can be made is told by the chain of ancestors in the
+# program's group: a parent whose name holds ")" and figures is read from
+# its last ")", and a chain of three ancestors in an orphaned group is
+# followed to its top.
+def job_control_ancestors():
+    nest = os.path.join(WORK, "nest")
+    with open(nest, "w") as f:
+        f.write('#!/bin/bash\n"$@"\nexit $?\n')
+    os.chmod(nest, 0o755)
+    named = ["bash", "-c", 'printf %s "$0" > /proc/self/comm; "$@"; exit $?', "a) S 99999999 b"]
+    cases = [
+        # (what, wrapper, controlling (orphaned), whether the key stops it,
+        # the name held)
+        ("a parent named with ')'", named, False, True, "ab"),
+        ("three ancestors, orphaned", [nest, nest, nest], True, False, "abc"),
+    ]
+    for what, wrapper, orphaned, stops, held in cases:
+        with PtySession(BIN, WORK, 80, controlling=orphaned, wrapper=wrapper) as s:
+            open_name_prompt(s)
+            s.send(b"ab\x1ac" if not stops else b"ab\x1acd")
+            if stops:
+                stopped_and_continued(s, what)
+                s.wait(lambda: rows_with(s, PROMPT + "ab") == 2, "%s: the prompt again" % what)
+            s.wait(lambda: name_cells(s) == held, "%s: the name %r" % (what, held))
+            s.send("\r")
+            s.wait_text("'%s' Not Found" % held)
+            s.send(b"\x03")
+            check(s.end() == 255, "%s: Ctrl-C did not end with 255" % what)
+
+
 # --- At a menu, a continue writes the menu's prompt again on the next row,
 # with no blank row before it (the prompt begins with its own line feed),
-# also when the window was resized during the stop: the continue is the
-# event the menu takes, though a resize alone writes nothing there.
+# also when the window was resized during the stop: one event, one prompt.
 def continue_at_a_menu():
     question = dialogue_text("SPLIT_QUESTION").lstrip("\n")
     cases = [
@@ -631,6 +742,38 @@ def number_redraws():
         s.end()
 
 
+# --- A change of width at a menu writes its prompt again on a new line, so
+# the key's echo lands after a whole prompt, however the terminal cut or
+# moved the old rows; a change of height alone writes nothing.
+def resize_at_a_menu():
+    cases = [
+        # (what, the sizes one after the other, prompts written in all)
+        ("narrowed below the prompt and widened", [(20, 24), (80, 24)], 3),
+        ("higher only", [(80, 30)], 1),
+    ]
+    for what, sizes, prompts in cases:
+        with PtySession(BIN, WORK, 80) as s:
+            s.wait_text("BIOS Size:")
+            s.send("2")
+            s.wait_text(SOURCE_ROW.rstrip())
+            s.wait_cursor(len(SOURCE_ROW) + 1)
+            for number, (columns, rows) in enumerate(sizes, 2):
+                s.resize(columns, rows)
+                if prompts > 1:
+                    s.wait_output(on_screen(dialogue_text("SOURCE_MENU")), number)
+            s.wait_cursor(len(SOURCE_ROW) + 1)
+            s.send("f")
+            s.wait_text("[y/n] ?")
+            lines = [line.rstrip() for line in s.lines()]
+            at = s.cursor()[0]
+            check(lines[at - 1] == SOURCE_ROW + "f",
+                  "%s: the echo after the prompt: %r" % (what, lines[at - 1]), s)
+            check(s.shown().count(on_screen(dialogue_text("SOURCE_MENU"))) == prompts,
+                  "%s: the prompt not written %d time(s)" % (what, prompts), s)
+            s.send(b"\x03")
+            s.end()
+
+
 # --- From 100 matches on, a second Tab asks first, as bash does: y or Space
 # lists them, n, Esc or Backspace writes the prompt again; other keys ring.
 def many_matches():
@@ -662,6 +805,37 @@ def many_matches():
                 check(above == question, "%r: %r above the prompt" % (answer, above), s)
             s.send("1\r")
             s.wait_text("'many/f1' Not Found")
+            s.send(b"\x03")
+            s.end()
+
+
+# --- The question is the prompt that waits while it is asked: after a stop
+# and continue, and after a change of width, the question comes back (not
+# the name's prompt), once, and its answer still counts.
+def events_at_the_question():
+    folder = os.path.join(WORK, "many")
+    os.makedirs(folder, exist_ok=True)
+    for i in range(100):
+        open(os.path.join(folder, "f%02d" % i), "w").close()
+    question = "Display all 100 possibilities? (y or n)"
+    for what in ("stopped", "resized"):
+        with PtySession(BIN, WORK, 80) as s:
+            open_name_prompt(s)
+            s.send("many/f\t")
+            s.wait(lambda: name_cells(s) == "many/f", "%s: the name" % what)
+            s.send("\t")
+            s.wait_text(question)
+            if what == "stopped":
+                s.send(b"\x1a")
+                stopped_and_continued(s, what)
+            else:
+                s.resize(70)
+            s.wait(lambda: rows_with(s, question) == 2, "%s: the question again" % what)
+            s.wait_cursor(len(question) + 1)
+            check(rows_with(s, PROMPT + "many/f") == 1, "%s: the name's prompt again" % what, s)
+            s.send("n")
+            s.wait(lambda: rows_with(s, PROMPT + "many/f") == 2, "%s: the prompt after n" % what)
+            check(rows_with(s, question) == 2, "%s: the question a third time" % what, s)
             s.send(b"\x03")
             s.end()
 
@@ -700,6 +874,9 @@ def fresh_line():
         with PtySession(BIN, WORK, 80) as s:
             keys(s)
             check(s.end() == status, "%s: another exit status" % what)
+            # Every byte drawn before the screen is read: the program's last
+            # output may still be on its way to the screen when it has ended.
+            s.all_output()
             lines = s.lines()
             last = max(i for i, line in enumerate(lines) if line.strip())
             check(s.cursor() == (last + 1, 0),
@@ -784,9 +961,15 @@ run("esc at once", esc_at_once)
 run("backspace forms", backspace_forms)
 run("stop and continue", stop_and_continue)
 run("continue at a menu", continue_at_a_menu)
+run("suspend key", suspend_key)
+run("suspend key in a number", suspend_key_in_a_number)
+run("esc, then the suspend key", esc_then_suspend_key)
+run("job control ancestors", job_control_ancestors)
 run("resize redraws", resize_redraws)
 run("number redraws", number_redraws)
+run("resize at a menu", resize_at_a_menu)
 run("many matches", many_matches)
+run("events at the question", events_at_the_question)
 run("fresh line", fresh_line)
 run("keys after the last esc", keys_after_the_last_esc)
 run("ending signals", ending_signals)

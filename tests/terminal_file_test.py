@@ -51,8 +51,8 @@ def folder(name):
     return path
 
 
-def session(cwd, output=None):
-    s = PtySession(BIN, cwd, output=output, controlling=True)
+def session(cwd, output=None, controlling=True):
+    s = PtySession(BIN, cwd, output=output, controlling=controlling)
     s.timeout = LONG
     return s
 
@@ -76,6 +76,22 @@ def heard(fd):
 def image():
     with open(os.path.join(WORK, "sample64.bin"), "rb") as f:
         return f.read()
+
+
+def queued(fd):
+    """How many bytes a pipe or FIFO holds, unread."""
+    count = fcntl.ioctl(fd, termios.FIONREAD, struct.pack("i", 0))
+    return struct.unpack("i", count)[0]
+
+
+def in_ppoll(pid):
+    """Whether the process waits in ppoll, as the program waits on a file
+    (on x86-64 and arm64; elsewhere taken as yes)."""
+    number = {"x86_64": "271", "aarch64": "73"}.get(os.uname().machine)
+    if number is None:
+        return True
+    with open("/proc/%d/syscall" % pid) as f:
+        return f.read().split()[0] == number
 
 
 def write_all(fd, data, what):
@@ -121,17 +137,26 @@ def ctrl_c_during_waits():
 
 # --- The image goes out through the program's own standard output, a pipe
 # whose reader stops after the name: 184346 bytes of HEX do not fit, and
-# Ctrl-C on the terminal ends the wait.
-def stalled_own_output():
+# Ctrl-C on the terminal ends the wait. A continue during that wait writes
+# nothing (the prompt again would wait behind the stalled bytes).
+def stalled_own_output(continued):
+    what = "stalled output" + (", continued" if continued else "")
     reader, writer = os.pipe()
     try:
-        with session(folder("stalled_own_output"), output=writer) as s:
+        with session(folder(what.replace(" ", "_").replace(",", "")), output=writer) as s:
             seen = read_until(reader, dialogue_bytes("SIZE_MENU"), timeout=LONG)
             s.send("2FNsample64.bin\rSIN/dev/stdout\r")
             read_until(reader, b"Filename: /dev/stdout", seen, timeout=LONG)
+            if continued:
+                # The pipe full: the program waits for room, in ppoll (what
+                # was read of it above can leave its pages part full).
+                s.wait(lambda: queued(reader) > 0 and in_ppoll(s.proc.pid),
+                       "%s: the program waiting" % what)
+                os.kill(s.proc.pid, signal.SIGCONT)
+                time.sleep(0.2)  # room for a wrong write to begin; no timing asserted
             s.send(b"\x03")
-            check(s.end() == 255, "stalled output: Ctrl-C did not end with 255", s)
-            s.restored("stalled output")
+            check(s.end() == 255, "%s: Ctrl-C did not end with 255" % what, s)
+            s.restored(what)
     finally:
         os.close(reader)
 
@@ -262,6 +287,94 @@ def reader_goes_away():
                 os.close(fd)
 
 
+# --- A stop or a change of width during a wait on a file is acted on there:
+# the prompt and the name waited on are written again on a new line, once,
+# and the prompt after the wait is written once. Stops are made in a group
+# a shell could continue (the session's own would be orphaned).
+def events_during_waits():
+    image_row = dialogue_text("WHOLE_PROMPT").lstrip("\n") % 64 + "fifo"
+    even_row = dialogue_text("EVEN_PROMPT").lstrip("\n") % 32 + "fifo"
+    odd_prompt = on_screen(dialogue_text("ODD_PROMPT") % 32)
+    edit_menu = on_screen(EDIT_MENU)
+
+    def stop_by_key(s):
+        s.send(b"\x1a")
+
+    def stop_from_outside(s):
+        os.kill(s.proc.pid, signal.SIGTSTP)
+
+    cases = [
+        # (what, keys, the row waited on, the stop or None for a resize,
+        # whether it loads (else saves), the prompt after the wait with the
+        # times it is written in all)
+        ("load, the suspend key", b"2FNfifo\r", image_row, stop_by_key, True, edit_menu, 1),
+        ("load, kill -TSTP", b"2FNfifo\r", image_row, stop_from_outside, True, edit_menu, 1),
+        ("save, resized", b"2FNsample64.bin\rSINfifo\r", image_row, None, False, edit_menu, 2),
+        ("split save, resized", b"2FNsample64.bin\rSIYfifo\r", even_row, None, False,
+         odd_prompt, 1),
+    ]
+    for case in cases:
+        run(case[0], lambda: event_during_a_wait(*case))
+
+
+def event_during_a_wait(what, keys, row, stop, loads, after, times):
+    edit_menu = on_screen(EDIT_MENU)
+    cwd = folder("events_" + what.replace(" ", "_").replace(",", ""))
+    fifo = os.path.join(cwd, "fifo")
+    os.mkfifo(fifo, 0o644)
+    opens = watch(fifo, IN_OPEN)
+    # A save's reader is there from the start and takes nothing yet.
+    reader = None if loads else os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+    if reader is not None:
+        heard(opens)
+    try:
+        with session(cwd, controlling=stop is None) as s:
+            s.wait_output(SIZE_MENU)
+            s.send(keys)
+            if not heard(opens):
+                raise AssertionError("%s: the program did not open the FIFO" % what)
+            if not loads:
+                # The FIFO full (its last page may stay part empty): the
+                # program waits for room.
+                room = fcntl.fcntl(reader, fcntl.F_GETPIPE_SZ)
+                s.wait(lambda: queued(reader) > room - select.PIPE_BUF, "%s: the FIFO full" % what)
+            if stop is not None:
+                stop(s)
+                s.wait(lambda: s.state() == "T", "%s: the program stopped" % what)
+                s.continue_job()
+            else:
+                s.resize(60)
+                # The size is the terminal's, no setting of the program's.
+                s.settings_before = s.settings_before.replace("columns 80;", "columns 60;")
+            s.wait(lambda: sum(line.rstrip() == row for line in s.lines()) == 2,
+                   "%s: the prompt and the name again" % what)
+            s.wait_cursor(len(row) + 1)
+            if loads:
+                writer = os.open(fifo, os.O_WRONLY)
+                write_all(writer, image(), what)
+                os.close(writer)
+            else:
+                # Everything taken, to the end of the file.
+                os.set_blocking(reader, True)
+                while os.read(reader, 65536):
+                    pass
+            s.wait_output(after, times)
+            s.send("\x1b")  # Esc: back from the menu, or the name cancelled
+            s.wait_output(on_screen(SOURCE_MENU) if after == edit_menu else edit_menu, 2)
+            check(s.shown().count(after) == times,
+                  "%s: the prompt after the wait written %d times, not %d"
+                  % (what, s.shown().count(after), times), s)
+            check(sum(line.rstrip() == row for line in s.lines()) == 2,
+                  "%s: the prompt and the name not twice" % what, s)
+            s.send(b"\x03")
+            check(s.end() == 255, "%s: Ctrl-C did not end with 255" % what, s)
+            s.restored(what)
+    finally:
+        os.close(opens)
+        if reader is not None:
+            os.close(reader)
+
+
 # --- The dialogue's output, a pipe, closed under a terminal: the program
 # ends by SIGPIPE with the terminal restored.
 def closed_output():
@@ -311,11 +424,13 @@ def output_in_a_file():
 
 
 ctrl_c_during_waits()
-run("stalled own output", stalled_own_output)
+run("stalled own output", lambda: stalled_own_output(False))
+run("stalled own output, continued", lambda: stalled_own_output(True))
 run("keys during a wait", keys_during_a_wait)
 run("writer comes later", writer_comes_later)
 run("reader comes later", reader_comes_later)
 run("reader goes away", reader_goes_away)
 run("closed output", closed_output)
+events_during_waits()
 run("output in a file", output_in_a_file)
 summary("terminal file")

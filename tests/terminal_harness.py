@@ -86,6 +86,10 @@ def run(name, test):
         else:
             skipped.append(name)
             print("SKIPPED: %s: %s" % (name, e))
+    except Exception as e:  # noqa: BLE001
+        # A session gone under the case (a process ended, a tmux pane
+        # closed): a failure of the case, told in a line.
+        check(False, "%s: %s: %s" % (name, type(e).__name__, e))
 
 
 def summary(what):
@@ -109,7 +113,19 @@ def check_restored(what, before, after, session=None):
     return check(False, "%s: terminal settings changed:\n%s" % (what, diff), session)
 
 
-def stty(tty_path):
+def end_on_signals():
+    """A test ended by a signal (ctest's timeout, Ctrl-C) still runs its
+    clean-up: sessions closed, their programs and tmux servers ended."""
+    def leave(number, frame):
+        raise SystemExit(128 + number)
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(number, leave)
+
+
+end_on_signals()
+
+
+def stty_all(tty_path):
     return subprocess.run(["stty", "-a", "-F", tty_path], capture_output=True,
                           text=True, check=True).stdout
 
@@ -167,16 +183,22 @@ class PtySession(Screen):
     output, when given, is the program's standard output instead (a file or
     pipe descriptor, closed here). With controlling, the program leads a
     session whose controlling terminal this is; otherwise it has a process
-    group of its own in ours."""
+    group of its own in ours. stty, when given, are settings made on the
+    terminal before the start (stty_args, ["susp", "undef"]); wrapper, a command that
+    runs the program as its last argument, in the program's group (its
+    process is then the program's ancestor)."""
 
-    def __init__(self, binary, cwd, columns=80, rows=24, output=None, controlling=False):
+    def __init__(self, binary, cwd, columns=80, rows=24, output=None, controlling=False,
+                 stty_args=None, wrapper=None):
         import pyte  # here: the tmux screen runs without pyte
         from xterm_screen import XtermScreen
 
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         self.tty = os.ttyname(slave)
-        self.settings_before = stty(self.tty)
+        if stty_args is not None:
+            subprocess.run(["stty", "-F", self.tty] + stty_args, check=True)
+        self.settings_before = stty_all(self.tty)
         self.screen = XtermScreen(columns, rows)
         self.screen.write_process_input = lambda text: os.write(self.master, text.encode())
         self.stream = pyte.ByteStream(self.screen)
@@ -194,7 +216,7 @@ class PtySession(Screen):
                 os.setpgid(0, 0)
             resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
 
-        self.proc = subprocess.Popen([binary], stdin=slave,
+        self.proc = subprocess.Popen((wrapper or []) + [binary], stdin=slave,
                                      stdout=slave if output is None else output, stderr=slave,
                                      cwd=cwd, preexec_fn=child_setup, close_fds=True)
         if output is not None:
@@ -255,20 +277,50 @@ class PtySession(Screen):
             fields = f.read().split()
         return len(fields) > 3 and fields[1] == "0x1" and int(fields[3], 16) == count
 
+    def awaiting_more(self):
+        """Whether the program waits for the rest of a key sequence: in a
+        poll with a time limit (poll's third argument, 100 ms; on systems
+        without poll, ppoll's with one), not in the wait for a first key."""
+        try:
+            with open("/proc/%d/syscall" % self.program_pid()) as f:
+                fields = f.read().split()
+        except OSError:
+            return False
+        if len(fields) < 4:
+            return False
+        if fields[0] == "7":  # poll, x86-64
+            return int(fields[3], 16) == 100
+        return fields[0] in ("271", "73") and int(fields[3], 16) != 0  # ppoll, x86-64, arm64
+
     def unread(self):
         """How many bytes of input the terminal holds that nobody has read."""
         count = fcntl.ioctl(self.slave, termios.FIONREAD, struct.pack("i", 0))
         return struct.unpack("i", count)[0]
 
     def settings(self):
-        return stty(self.tty)
+        return stty_all(self.tty)
 
     def is_raw(self):
         return re.search(r"(^|\s)-icanon(\s|$)", self.settings()) is not None
 
+    def program_pid(self):
+        """The program's process: the last of the wrapper's line of children."""
+        pid = self.proc.pid
+        while True:
+            with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+                children = f.read().split()
+            if not children:
+                return pid
+            pid = int(children[0])
+
     def state(self):
-        with open("/proc/%d/stat" % self.proc.pid) as f:
+        """The program's state letter (T when stopped)."""
+        with open("/proc/%d/stat" % self.program_pid()) as f:
             return f.read().rsplit(")", 1)[1].split()[0]
+
+    def continue_job(self):
+        """SIGCONT to the program's whole group, as a shell's fg sends it."""
+        os.killpg(self.proc.pid, signal.SIGCONT)
 
     def end(self, timeout=10.0):
         """The exit status once the program ends (minus the signal that ended
@@ -279,7 +331,7 @@ class PtySession(Screen):
             # A failure of the case, not of the whole test.
             raise AssertionError("the program did not end; screen:\n" + self.text())
         finally:
-            self.settings_after = stty(self.tty)
+            self.settings_after = stty_all(self.tty)
 
     def restored(self, what):
         """Checks that the program left the terminal's settings as it found them."""
@@ -302,8 +354,14 @@ class PtySession(Screen):
         return self.shown()
 
     def close(self):
+        # The whole group, which the session leads (its number is ours
+        # while its leader is not yet reaped): a wrapper's program, or one
+        # left stopped, must not outlive the case.
         if self.proc.poll() is None:
-            self.proc.kill()
+            try:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
             self.proc.wait()
         # Only once the reader has ended is the master closed: its
         # descriptor number, reused by the next session's terminal, must not
@@ -378,6 +436,15 @@ class Tmux:
             self.env["LC_ALL"] = "C.UTF-8"
         with open(os.path.join(work, "run"), "w") as f:
             f.write(RUN_SCRIPT.replace('"$BIN"', "'%s'" % binary))
+        # The server is no child of this test: should the test be killed
+        # outright, this guard, in a session of its own, ends the server
+        # (and the programs in its panes, stopped ones too) once the test
+        # is gone.
+        self.guard = subprocess.Popen(
+            ["sh", "-c", 'while kill -0 "$1" 2>/dev/null; do sleep 1; done; '
+             'exec tmux -L "$2" -f /dev/null kill-server', "guard", str(os.getpid()),
+             self.socket], env=self.env, start_new_session=True,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def __call__(self, *args, check=True):
         return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null"] + list(args),
@@ -385,6 +452,10 @@ class Tmux:
 
     def close(self):
         self("kill-server", check=False)
+        # The guard's group, its sleep too (its number is ours until the
+        # guard is reaped).
+        os.killpg(self.guard.pid, signal.SIGKILL)
+        self.guard.wait()
         # The server leaves its socket file behind when it ends.
         folder = os.environ.get("TMUX_TMPDIR", "/tmp")
         try:
@@ -416,7 +487,11 @@ class TmuxSession(Screen):
             return f.read()
 
     def lines(self):
-        return self.tmux("capture-pane", "-p", "-t", self.name).stdout.split("\n")[:-1]
+        shown = self.tmux("capture-pane", "-p", "-t", self.name, check=False)
+        if shown.returncode != 0:
+            # The pane is gone: a screen that shows that, for the failure.
+            return ["(no pane: %s)" % shown.stderr.strip()]
+        return shown.stdout.split("\n")[:-1]
 
     def send(self, data):
         """Text typed as it is, or bytes as they are."""
@@ -474,6 +549,11 @@ class TmuxSession(Screen):
         check(got == "rc=%d" % expected,
               "[%s] exit status: got %s, expected rc=%d" % (self.name, got, expected))
         check_restored("[%s]" % self.name, self.read(".before"), self.read(".after"))
+        # The shell's prompt first, alone on the cursor's row: keys typed
+        # while it is still being written would have their echo mixed
+        # into it.
+        self.wait(lambda: self.lines()[self.cursor()[0]].rstrip() == "ready$" and
+                  self.cursor()[1] == len("ready$ "), "the shell's prompt, the cursor after it")
         # Typed with a mistake erased by Backspace: only the kernel's line
         # editing (the shell has none) can turn it into "line-42". The shell
         # in the pane does the arithmetic.

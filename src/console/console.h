@@ -27,8 +27,11 @@ struct ConsoleOps {
     void (*exit)(int status);
     // Waits until fd is ready for events (POLLIN or POLLOUT) while still
     // watching the keyboard: 0 when fd is ready, 1 when Ctrl-C was typed,
-    // -1 when input ended. Other keys typed meanwhile stay for later reads.
-    // A backend with no keyboard to watch waits on fd alone.
+    // CONSOLE_RESIZED or CONSOLE_CONTINUED when the screen changed before
+    // fd was ready (the caller shows what it waits for and waits again;
+    // the event is not given again), -1 when input ended. Other keys typed
+    // meanwhile stay for later reads. A backend with no keyboard to watch
+    // waits on fd alone.
     int (*wait_ready)(int fd, short events);
     // Columns of the screen when the keys come from a terminal (its width,
     // or 80 when that is unknown); 0 when they come from no terminal, a pipe

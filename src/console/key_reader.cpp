@@ -152,9 +152,18 @@ int terminal_wait_ready(int fd, short events) {
         // means someone is typing, not waiting.
         bool room = g_length < sizeof g_pending;
         struct pollfd p[2] = {{fd, events, 0}, {STDIN_FILENO, POLLIN, 0}};
-        int ready = poll(p, room ? 2 : 1, -1);
+        // As for keys: a resize or continue arriving after the look still
+        // cuts the wait short, and is told to the caller, not left for the
+        // next prompt.
+        sigset_t before;
+        screen_hold_signals(&before);
+        int event = screen_event();
+        int ready = event != 0 ? 0 : ppoll(p, room ? 2 : 1, nullptr, &before);
+        int saved_errno = errno;
+        (void)sigprocmask(SIG_SETMASK, &before, nullptr);
+        if (event != 0) return event;
         if (ready < 0) {
-            if (errno == EINTR) continue;
+            if (saved_errno == EINTR) continue;
             return 0;  // the wait cannot be made; the caller's next try tells
         }
         if (p[0].revents != 0) return 0;

@@ -10,5 +10,7 @@ int terminal_read_key();
 
 // Waits until fd is ready for events while gathering the keys typed
 // meanwhile. 0 when fd is ready; 1 as soon as a Ctrl-C is among the
-// pending keys; -1 when input has ended. Keys stay pending for later reads.
+// pending keys; CONSOLE_RESIZED or CONSOLE_CONTINUED when the screen
+// changed meanwhile (once for each); -1 when input has ended. Keys stay
+// pending for later reads.
 int terminal_wait_ready(int fd, short events);

@@ -25,14 +25,16 @@ void redraw_write_again() {
     if (g_waiting.retype != nullptr) g_waiting.retype();
 }
 
+void redraw_screen_changed() {
+    if (g_waiting.prompt == nullptr) return;
+    if (g_waiting.prompt[0] != '\n') console_write("\n");
+    redraw_write_again();
+}
+
 int redraw_next_key() {
     for (;;) {
         int key = console_read_event();
         if (key >= 0) return key;
-        if (g_waiting.prompt == nullptr) continue;
-        if (key == CONSOLE_CONTINUED || g_waiting.retype != nullptr) {
-            if (g_waiting.prompt[0] != '\n') console_write("\n");
-            redraw_write_again();
-        }
+        redraw_screen_changed();
     }
 }

@@ -1,7 +1,8 @@
 // The prompt that waits for a key, written again on a new line when the
-// screen no longer shows it as written: after a stop and continue at any
-// prompt, and after a change of width while a name or number is typed,
-// whose erasing depends on where its rows break.
+// screen no longer shows it as written: after a stop and continue, and
+// after a change of width, which terminals follow each their own way (the
+// next key's echo must land after a whole prompt, and a name's erasing
+// depends on where its rows break).
 #pragma once
 
 // A prompt's text from the start of its line, and what writes again what
@@ -25,6 +26,12 @@ const char* redraw_field_prompt();
 // The waiting prompt and what has been typed so far, written again where
 // the cursor is.
 void redraw_write_again();
+
+// The screen lost the waiting prompt (a console event, CONSOLE_RESIZED or
+// CONSOLE_CONTINUED): it is written again on a new line, with what has been
+// typed after it. Also during a wait on a file, where the prompt and name
+// waited on are shown again.
+void redraw_screen_changed();
 
 // The next key; meanwhile the waiting prompt is written again on a new line
 // whenever the screen lost it.
