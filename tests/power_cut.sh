@@ -104,15 +104,15 @@ done
 
 # The file systems, as made for a new card or disk: name, type, whether it
 # has hard links (FAT and exFAT have none, so no file there is written in
-# place), mount options, repair; each has a disk, a log and a copy for the
-# replay.
+# place), whether it has a journal, mount options, repair; each has a disk,
+# a log and a copy for the replay.
 cat >"$ROOT/fs" <<'EOF'
-ext4 ext4 y - e2fsck -p %s
-xfs xfs y - -
-btrfs btrfs y - -
-vfat vfat n - fsck.fat -a -w %s
-vfat-flush vfat n flush fsck.fat -a -w %s
-exfat exfat n - fsck.exfat -p %s
+ext4 ext4 y y - e2fsck -p %s
+xfs xfs y y - -
+btrfs btrfs y y - -
+vfat vfat n n - fsck.fat -a -w %s
+vfat-flush vfat n n flush fsck.fat -a -w %s
+exfat exfat n n - fsck.exfat -p %s
 EOF
 DRIVES=()
 while read -r name type _; do

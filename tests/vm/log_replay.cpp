@@ -10,7 +10,12 @@
 // "start-CASE" before a save and "done-CASE" once the program had ended.
 //
 // usage: log_replay LOG DISK COW NAME FSTYPE MOUNT_OPTIONS "REPAIR %s" CASES
-// CASES lines: case file kind(replace|place) old(-: none) new
+//                   JOURNAL
+// CASES lines: case file kind(replace|place) old(-: none) new. JOURNAL "n"
+// for a file system without one (FAT, exFAT), where a rename is several
+// writes: there, until the program has ended, a replaced file may be
+// missing and a new one empty while the temporary file beside it holds the
+// whole new file.
 // The log's super block, then one entry a sector: {sector, nr_sectors,
 // flags, data_len} little-endian, a mark's name after it, a write's data in
 // the sectors after it (admin-guide/device-mapper/log-writes.rst).
@@ -40,7 +45,8 @@ constexpr uint64_t FLAG_FLUSH = 1, FLAG_FUA = 2, FLAG_DISCARD = 4, FLAG_MARK = 8
 constexpr size_t ALL_PARTS = 5;
 constexpr size_t SAMPLED_PARTS = 24;
 constexpr size_t TORN_WRITES = 3;
-constexpr uint64_t TORN_MIN_SECTORS = 8;
+// Torn at a 4 KB boundary (a disk's physical sector), halfway or so.
+constexpr uint64_t TORN_UNIT = 8, TORN_MIN_SECTORS = 16;
 
 struct Entry {
     uint64_t sector, sectors, flags;
@@ -71,6 +77,7 @@ struct Replay {
     uint64_t disk_sectors = 0;
     std::vector<Entry> entries;
     std::vector<Case> cases;
+    bool journal = true;
     unsigned states = 0, repaired = 0, unmountable = 0, temp_beside = 0;
     std::mt19937_64 random{20270104};
 };
@@ -169,8 +176,14 @@ int run(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
 }
 
-// The names in the mount point other than the cases' files and lost+found.
-bool other_files(const Replay& r) {
+// Whether a name is a temporary file of the program's.
+bool temporary(const std::string& n) {
+    return n.rfind(".drivetab-", 0) == 0 && n.size() > 4 && n.compare(n.size() - 4, 4, ".tmp") == 0;
+}
+
+// The names in the mount point other than the cases' files and lost+found;
+// the contents of those that are temporary files of the program's.
+bool other_files(const Replay& r, std::vector<std::vector<char>>* temps) {
     DIR* dir = ::opendir(r.mount_point.c_str());
     if (dir == nullptr) return false;
     bool found = false;
@@ -180,15 +193,19 @@ bool other_files(const Replay& r) {
         bool known = false;
         for (const Case& c : r.cases) known = known || n == c.file || n == c.file + ".lnk";
         found = found || !known;
+        std::vector<char> bytes;
+        int error = 0;
+        if (temporary(n) && file_bytes(r.mount_point + "/" + n, &bytes, &error))
+            temps->push_back(bytes);
     }
     ::closedir(dir);
     return found;
 }
 
-// old, new, mixed (written in place: each 4 KB block the old or the new
-// one, space reserved past the old end reading as zeros), absent, or what
-// else was found.
-std::string outcome(const Case& c, const std::vector<char>& have) {
+// old, new, mixed (written in place: each 4 KB block the old one's or the
+// new one's, which past the new end is still the old, and past the old end
+// reserved space reading as zeros), or other.
+std::string outcome(const Case& c, const std::vector<char>& have, size_t* bad_at) {
     if (have == c.new_bytes) return "new";
     if (c.has_old && have == c.old_bytes) return "old";
     if (c.kind != "place" || !c.has_old) return "other";
@@ -196,16 +213,17 @@ std::string outcome(const Case& c, const std::vector<char>& have) {
     if (have.size() != c.old_bytes.size() && have.size() != c.new_bytes.size() &&
         have.size() != longest)
         return "other";
+    std::vector<char> old_bytes = c.old_bytes, over;
+    old_bytes.resize(longest, 0);
+    over = old_bytes;
+    std::copy(c.new_bytes.begin(), c.new_bytes.end(), over.begin());
     for (size_t at = 0; at < have.size(); at += 4096) {
         size_t n = std::min<size_t>(4096, have.size() - at);
-        auto same = [&](const std::vector<char>& v) {
-            for (size_t i = 0; i < n; ++i) {
-                char b = at + i < v.size() ? v[at + i] : 0;
-                if (have[at + i] != b) return false;
-            }
-            return true;
-        };
-        if (!same(c.old_bytes) && !same(c.new_bytes)) return "other";
+        if (!std::equal(have.begin() + at, have.begin() + at + n, old_bytes.begin() + at) &&
+            !std::equal(have.begin() + at, have.begin() + at + n, over.begin() + at)) {
+            *bad_at = at;
+            return "other";
+        }
     }
     return "mixed";
 }
@@ -219,7 +237,9 @@ Phase phase_of(const Case& c, size_t epoch_end, bool all_fua_before_done) {
     return DURING;
 }
 
-bool allowed(const Case& c, Phase phase, const std::string& o) {
+bool allowed(const Replay& r, const Case& c, Phase phase, const std::string& o) {
+    if (phase == DURING && !r.journal && (o == "absent-new-in-temp" || o == "empty-new-in-temp"))
+        return true;
     switch (phase) {
         case BEFORE: return o == (c.has_old ? "old" : "absent");
         case AFTER: return o == "new";
@@ -250,7 +270,7 @@ void judge(Replay* r, const std::vector<Write>& stretch, const std::vector<bool>
     bool wrote = fd >= 0;
     for (size_t i = 0; i < stretch.size() && wrote; ++i) {
         if (i == torn)
-            wrote = apply(r, stretch[i], fd, stretch[i].sectors / 2);
+            wrote = apply(r, stretch[i], fd, stretch[i].sectors / 2 / TORN_UNIT * TORN_UNIT);
         else if (in[i])
             wrote = apply(r, stretch[i], fd, stretch[i].sectors);
     }
@@ -276,23 +296,33 @@ void judge(Replay* r, const std::vector<Write>& stretch, const std::vector<bool>
     bool mounted = ::mount(dev.c_str(), r->mount_point.c_str(), r->fstype.c_str(), 0,
                            r->options.empty() ? nullptr : r->options.c_str()) == 0;
     if (!mounted) ++r->unmountable;
-    if (mounted && other_files(*r)) ++r->temp_beside;
+    std::vector<std::vector<char>> temps;
+    if (mounted && other_files(*r, &temps)) ++r->temp_beside;
     for (Case& c : r->cases) {
-        std::string o = "unmountable";
+        std::string o = "unmountable", detail;
         if (mounted) {
             std::vector<char> have;
             int error = 0;
-            if (file_bytes(r->mount_point + "/" + c.file, &have, &error))
-                o = outcome(c, have);
-            else
+            size_t bad_at = 0;
+            if (!file_bytes(r->mount_point + "/" + c.file, &have, &error))
                 o = error == ENOENT ? "absent" : std::string("unreadable");
+            else if ((o = outcome(c, have, &bad_at)) == "other")
+                detail = " (" + std::to_string(have.size()) + " bytes, from " +
+                         std::to_string(bad_at) + ")";
+            // Where a rename is several writes: the new file whole under
+            // the temporary name, the file's own name not yet or emptily.
+            bool in_temp = false;
+            for (const std::vector<char>& t : temps) in_temp = in_temp || t == c.new_bytes;
+            if (in_temp && ((o == "absent" && c.has_old) || (o == "other" && have.empty())))
+                o = o == "absent" ? "absent-new-in-temp" : "empty-new-in-temp";
         }
+        if (torn != SIZE_MAX) detail += " (a write torn)";
         Phase p = phase_of(c, epoch_end, fua_done[c.done]);
-        c.outcomes[o.substr(0, o.find('('))]++;
-        if (!allowed(c, p, o)) {
+        c.outcomes[o]++;
+        if (!allowed(*r, c, p, o)) {
             if (c.bad < 3)
                 std::printf("%s state %u: %s %s is %s %s\n", r->name.c_str(), r->states,
-                            c.name.c_str(), c.file.c_str(), o.c_str(),
+                            c.name.c_str(), c.file.c_str(), (o + detail).c_str(),
                             p == AFTER ? "after the program's done" : "during the save");
             ++c.bad;
         }
@@ -384,8 +414,9 @@ int load_cases(Replay* r, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 9) {
-        std::fprintf(stderr, "usage: log_replay LOG DISK COW NAME FSTYPE OPTIONS REPAIR CASES\n");
+    if (argc != 10) {
+        std::fprintf(stderr,
+                     "usage: log_replay LOG DISK COW NAME FSTYPE OPTIONS REPAIR CASES JOURNAL\n");
         return 2;
     }
     Replay r;
@@ -395,6 +426,7 @@ int main(int argc, char** argv) {
     r.fstype = argv[5];
     r.options = std::strcmp(argv[6], "-") == 0 ? "" : argv[6];
     r.repair = argv[7];
+    r.journal = std::strcmp(argv[9], "n") != 0;
     r.mount_point = "/mnt/" + r.name;
     (void)::mkdir(r.mount_point.c_str(), 0755);
     r.log = ::open(argv[1], O_RDONLY | O_CLOEXEC);
