@@ -42,8 +42,8 @@ namespace {
 constexpr uint64_t LOG_MAGIC = 0x6a736677736872ULL;
 constexpr uint64_t FLAG_FLUSH = 1, FLAG_FUA = 2, FLAG_DISCARD = 4, FLAG_MARK = 8;
 // A stretch of up to this many writes is tried in all its parts.
-constexpr size_t ALL_PARTS = 5;
-constexpr size_t SAMPLED_PARTS = 24;
+constexpr size_t ALL_PARTS = 6;
+constexpr size_t SAMPLED_PARTS = 32;
 constexpr size_t TORN_WRITES = 3;
 // Torn at a 4 KB boundary (a disk's physical sector), halfway or so.
 constexpr uint64_t TORN_UNIT = 8, TORN_MIN_SECTORS = 16;
@@ -204,7 +204,9 @@ bool other_files(const Replay& r, std::vector<std::vector<char>>* temps) {
 
 // old, new, mixed (written in place: each 4 KB block the old one's or the
 // new one's, which past the new end is still the old, and past the old end
-// reserved space reading as zeros), or other.
+// reserved space reading as zeros; the block where the new end falls may
+// be zeros past it, as the cut to the new length leaves it before the new
+// length itself is on the disk), or other.
 std::string outcome(const Case& c, const std::vector<char>& have, size_t* bad_at) {
     if (have == c.new_bytes) return "new";
     if (c.has_old && have == c.old_bytes) return "old";
@@ -217,10 +219,14 @@ std::string outcome(const Case& c, const std::vector<char>& have, size_t* bad_at
     old_bytes.resize(longest, 0);
     over = old_bytes;
     std::copy(c.new_bytes.begin(), c.new_bytes.end(), over.begin());
+    std::vector<char> cut = over;
+    size_t end = c.new_bytes.size();
+    std::fill(cut.begin() + end, cut.begin() + std::min(longest, (end + 4095) / 4096 * 4096), 0);
     for (size_t at = 0; at < have.size(); at += 4096) {
         size_t n = std::min<size_t>(4096, have.size() - at);
         if (!std::equal(have.begin() + at, have.begin() + at + n, old_bytes.begin() + at) &&
-            !std::equal(have.begin() + at, have.begin() + at + n, over.begin() + at)) {
+            !std::equal(have.begin() + at, have.begin() + at + n, over.begin() + at) &&
+            !std::equal(have.begin() + at, have.begin() + at + n, cut.begin() + at)) {
             *bad_at = at;
             return "other";
         }
