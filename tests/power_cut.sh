@@ -118,7 +118,7 @@ DRIVES=()
 while read -r name type _; do
     img=$WORK/$name.img
     case $name in
-        ext4) truncate -s 64M "$img" && mke2fs -q -F -t ext4 -E lazy_itable_init=0,lazy_journal_init=0 "$img" ;;
+        ext4) truncate -s 64M "$img" && mke2fs -q -F -t ext4 -b 4096 -E lazy_itable_init=0,lazy_journal_init=0 "$img" ;;
         xfs) truncate -s 300M "$img" && mkfs.xfs -q -f "$img" ;;
         btrfs) truncate -s 256M "$img" && mkfs.btrfs -q -f "$img" >/dev/null ;;
         vfat) truncate -s 64M "$img" && mkfs.vfat "$img" >/dev/null ;;
