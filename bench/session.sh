@@ -3,7 +3,8 @@
 # one Intel HEX file, quit -- measured against objcopy and srec_cat turning
 # the same image into Intel HEX. Instructions are counted by callgrind, so
 # the figures repeat on a busy machine; peak memory is the maximum resident
-# set size from GNU time. Prints a Markdown table, then where drivetab's
+# set size from GNU time (the median of five runs); an empty C program is the floor for both. Prints
+# a Markdown table, the peak against the empty program's, then where drivetab's
 # instructions go: the dynamic loader and C library start-up against the
 # program's own work in main.
 #
@@ -64,9 +65,15 @@ measure() {
         echo "$label: the session wrote $size bytes to $out, not $HEX_SIZE; is saving built?" >&2
         exit 1
     fi
-    rm -f "$WORK/$out"
-    (cd "$WORK" && /usr/bin/time -f %M -o "$WORK/rss.$n" "$@" <"$stdin" >/dev/null 2>&1)
-    echo "$label $(total_ir "$WORK/cg.$n") $(tail -1 "$WORK/rss.$n") $WORK/cg.$n" >>"$WORK/rows"
+    # The peak moves by a tenth from run to run (where the C library's
+    # pages land): the median of five runs.
+    local run
+    for run in 1 2 3 4 5; do
+        rm -f "$WORK/$out"
+        (cd "$WORK" && /usr/bin/time -f %M -o "$WORK/rss.$n.$run" "$@" <"$stdin" >/dev/null 2>&1)
+        tail -1 "$WORK/rss.$n.$run"
+    done | sort -n | sed -n 3p >"$WORK/rss.$n"
+    printf '%s\t%s\t%s\t%s\n' "$label" "$(total_ir "$WORK/cg.$n")" "$(tail -1 "$WORK/rss.$n")" "$WORK/cg.$n" >>"$WORK/rows"
 }
 
 : >"$WORK/rows"
@@ -82,16 +89,27 @@ if command -v srec_cat >/dev/null 2>&1; then
 else
     echo "srec_cat is missing (Debian package srecord)" >&2
 fi
+# The floor: what the dynamic loader and the C library's start-up take.
+if printf 'int main(void) { return 0; }\n' >"$WORK/empty.c" && "${CC:-cc}" -O2 -o "$WORK/empty" "$WORK/empty.c"; then
+    measure "empty C program" out.hex "$WORK/empty"
+else
+    echo "no C compiler (\${CC:-cc}): no empty program to compare with" >&2
+fi
 
-OBJCOPY_IR=$(awk '$1 == "objcopy" { print $2 }' "$WORK/rows")
+OBJCOPY_IR=$(awk -F'\t' '$1 == "objcopy" { print $2 }' "$WORK/rows")
+EMPTY_RSS=$(awk -F'\t' '$1 == "empty C program" { print $3 }' "$WORK/rows")
 
 echo "| tool | instructions | ratio to objcopy | peak KB |"
 echo "|---|---:|---:|---:|"
-while read -r label ir rss _; do
+while IFS=$'\t' read -r label ir rss _; do
     ratio="-"
-    [[ -n $OBJCOPY_IR ]] && ratio=$(awk -v a="$ir" -v b="$OBJCOPY_IR" 'BEGIN { printf "%.2f", a / b }')
+    [[ -n $OBJCOPY_IR ]] && ratio=$(awk -v a="$ir" -v b="$OBJCOPY_IR" 'BEGIN { printf "%.3f", a / b }')
     printf '| %s | %s | %s | %s |\n' "$label" "$ir" "$ratio" "$rss"
 done <"$WORK/rows"
+if [[ -n $EMPTY_RSS ]]; then
+    echo
+    awk -F'\t' -v e="$EMPTY_RSS" '$1 ~ /^drivetab/ { printf "%s peak memory: %.2f times the empty C program'"'"'s\n", $1, $3 / e }' "$WORK/rows"
+fi
 
 # Self cost of each object (the program, the dynamic loader, the C
 # library...) read straight from a callgrind file: cost lines count for the
@@ -152,7 +170,7 @@ breakdown() {
         while read -r ir fn; do printf '| %s | %s |\n' "${fn//|/\\|}" "${ir//,/}"; done
 }
 
-while read -r label _ _ file; do
+while IFS=$'\t' read -r label _ _ file; do
     [[ $label == drivetab* ]] && breakdown "$label" "$file"
 done <"$WORK/rows"
 exit 0

@@ -24,6 +24,17 @@ inline Steps pair_names(int kb, const std::string& even, const std::string& odd)
     return even_name(kb, even) + Steps{odd + "\r", odd_prompt(kb) + odd};
 }
 
+// A name typed one byte past the length limit (4095 bytes), which rings,
+// and then emptied with Backspace (erased through a pipe as BS, blank, BS),
+// ended with Enter: an empty name.
+inline Steps emptied_past_the_limit(int kb) {
+    const std::string name(4095, 'n');
+    std::string erased;
+    for (size_t i = 0; i < name.size(); ++i) erased += "\b \b";
+    return {name + "x" + std::string(name.size(), '\b') + "\r",
+            whole_prompt(kb) + name + "\a" + erased};
+}
+
 // The size menu answered for a kb image: at the source menu.
 inline Steps size_choice(int kb) {
     const std::string key = kb == 64 ? "2" : "1";

@@ -1,7 +1,7 @@
 #!/bin/bash
-# Files that fight back, through the built program: FIFOs without a reader,
-# with a reader that stops and with a writer that is slow; /dev/stdout and
-# its kin on a pipe and on a file; a file open only through a descriptor;
+# Files that fight back, through the built program: FIFOs without a reader
+# yet, with a reader that stops and with a writer that is slow; /dev/stdout
+# and its kin on a pipe and on a file; a file open only through a descriptor;
 # names of 127, 128, 4095 and 4096 characters; hard links; a file-size limit
 # with SIGXFSZ at its default; the dialogue's own pipe closed. Each case
 # checks the message, the status, the files left and that nothing else in
@@ -27,14 +27,20 @@ HEX="$WORK.hex"
 # The HEX form of the sample, as the program writes it, for comparisons.
 run "${LOAD64}SIN../$(basename "$HEX")\r$QUIT"
 
-# A FIFO without a reader fails at once, the FIFO stays.
+# A FIFO without a reader yet is waited for, as a shell's "> fifo" waits in
+# its open: a reader that comes a second later gets the whole file, and the
+# FIFO stays.
 mkfifo "$WORK/fifo"
 begin
-run "${LOAD64}SBNfifo\r$QUIT"
-expect_status fifo_no_reader 0
-expect_error fifo_no_reader fifo Open
-[ -p "$WORK/fifo" ] || fail "fifo_no_reader: fifo is no longer a FIFO"
-unchanged_except fifo_no_reader
+(sleep 1; timeout 20 cat "$WORK/fifo" >"$WORK.later") &
+run "${LOAD64}SINfifo\r$QUIT"
+wait
+expect_status fifo_reader_later 0
+no_error fifo_reader_later
+cmp -s "$WORK.later" "$HEX" || fail "fifo_reader_later: the reader did not get the HEX file"
+[ -p "$WORK/fifo" ] || fail "fifo_reader_later: fifo is no longer a FIFO"
+rm -f "$WORK.later"
+unchanged_except fifo_reader_later
 
 # The readers below hold the FIFO open for reading and writing (from the
 # shell's own open, which does not wait), so they are there before the

@@ -72,6 +72,10 @@ const LoadCase CASES[] = {
             Steps{std::string(4094, 'n') + "\xE6\xBC\r",
                   whole_prompt(64) + std::string(4094, 'n') + "\xE6\a"} +
             load_refused("'" + std::string(4094, 'n') + "\xE6' Not Found")),
+    // An empty name cancels, whatever was typed before: back at the
+    // source menu without a message.
+    row("NameEmptiedPastTheLimitCancels",
+        size_choice(64) + from_file("n") + emptied_past_the_limit(64) + Steps{"", SOURCE_MENU}),
     row("EvenMissing", size_choice(64) + from_file("y") + even_name(64, "nothere.even") +
                            load_refused("'nothere.even' Not Found")),
     row("OddTooShort", size_choice(64) + from_file("y") +

@@ -1,12 +1,16 @@
 #!/bin/bash
 # The Debian package: cpack builds it from the build folder, its control
-# fields are filled in, it carries the documents Debian asks for, lintian
-# finds no error and no warning in it, and the program unpacked from it
+# fields are filled in (a long description that says what the program
+# takes and who it is for, srecord suggested), it carries the documents
+# Debian asks for and the sample images, and the program unpacked from it
 # runs: it quits from the size menu and loads a sample image through to
-# the edit menu. Then the package is reproducible: two builds of this
-# source in two folders of the test's own give the same package byte for
-# byte, and every time in it is SOURCE_DATE_EPOCH, or else the last
-# commit's, or without git the changelog's.
+# the edit menu. Then the package as built by default, from the source as
+# it stands: one package, byte for byte, from a clone, from an archive
+# inside another git repository and from another user's checkout, under
+# umask 022 and 002; its modes Debian's whatever the umask; its times
+# SOURCE_DATE_EPOCH, or else the changelog's; its program hardened, with
+# no .comment section; nothing lintian says of it not overridden; and a
+# change to LICENSE reaches its copyright file.
 #
 # usage: package_test.sh <drivetab binary> <build dir holding the samples>
 set -u
@@ -18,6 +22,7 @@ require dpkg-shlibdeps dpkg-dev
 # cpack runs file(1) on the binary to find what dpkg-shlibdeps must read.
 require file file
 require lintian lintian
+require git git
 
 SOURCE=$(realpath "$(dirname "$0")/..")
 
@@ -100,14 +105,19 @@ else
         fail "copyright: the license text is not that of LICENSE"
 fi
 
-# lintian, as in Debian's archive: any error or warning fails; what it says
-# for information is printed (the README's Installing section lists why each
-# is left).
-lintian --allow-root --display-info --fail-on none "$DEB" >"$WORK/lintian.log" 2>&1
-status=$?
-((status == 0)) || fail "lintian failed, status $status: $(cat "$WORK/lintian.log")"
-grep -q '^[EW]: ' "$WORK/lintian.log" && fail "lintian:"$'\n'"$(grep '^[EW]: ' "$WORK/lintian.log")"
-grep '^I: ' "$WORK/lintian.log"
+# Something to try: the sample images, as the build makes them.
+for sample in sample64.bin sample32.bin sample64.even sample64.odd sample32.even sample32.odd; do
+    cmp -s "$BUILD/$sample" "$ROOT/usr/share/doc/drivetab/examples/$sample" ||
+        fail "usr/share/doc/drivetab/examples/$sample is not the build's $sample"
+done
+gzip -dc "$ROOT/usr/share/man/man1/drivetab.1.gz" 2>/dev/null | sed -n '/^\.SH EXAMPLES/,/^\.SH /p' |
+    grep -q '^\.IR /usr/share/doc/drivetab/examples ' || fail "the manual page's EXAMPLES do not name the samples' folder"
+[[ $(field Suggests) == srecord ]] || fail "Suggests is '$(field Suggests)', not srecord"
+# What it takes and who it is for, in the long description.
+for words in "Intel HEX" "even/odd pair" "needs root" "/dev/mem" "restore, repair or adapt old AT machines" \
+    "program EPROMs" "/usr/share/doc/drivetab/examples"; do
+    [[ $(tr '\n' ' ' <<<"$long" | tr -s ' ') == *"$words"* ]] || fail "the long description does not say '$words'"
+done
 
 if [[ -x $PROGRAM ]]; then
     output=$(printf '\x1b' | "$PROGRAM")
@@ -168,29 +178,156 @@ package() {
     echo "$out"/drivetab_*.deb
 }
 
-# The two builds: the program and what the package needs, by the compiler
-# of the build folder under test, in folders of different depth and name.
-compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
-debs=()
-for build in "$WORK/builds/one" "$WORK/builds/second/build"; do
-    if ! { cmake -S "$SOURCE" -B "$build" -DDRIVETAB_TESTS=OFF ${compiler:+"-DCMAKE_CXX_COMPILER=$compiler"} &&
-        cmake --build "$build" --parallel "$(nproc)"; } >"$WORK/build.log" 2>&1; then
-        cat "$WORK/build.log"
-        echo "FAIL: building in $build"
-        exit 1
-    fi
-    debs+=("$(package "$build")") || fail "cpack in $build"
-done
-if [[ -f ${debs[0]} && -f ${debs[1]} ]]; then
-    cmp "${debs[0]}" "${debs[1]}" || fail "two builds in two folders give different packages"
+# ar_members <deb>: each ar member of the package as "name mode", the
+# mode as its header gives it (octal, the file type bits included).
+ar_members() {
+    local deb=$1 offset=8 size header length
+    size=$(stat -c %s "$deb")
+    while ((offset < size)); do
+        header=$(tail -c +$((offset + 1)) "$deb" | head -c 60)
+        echo "${header:0:16} ${header:40:8}" | tr -s ' '
+        length=$((10#${header:48:10}))
+        offset=$((offset + 60 + length + length % 2))
+    done
+}
 
-    # With no SOURCE_DATE_EPOCH, the last commit's date; without a git
-    # history, the date of the changelog's entry.
-    released=$(dpkg-parsechangelog -l "$SOURCE/package/changelog" -S Timestamp)
-    committed=$(git -C "$SOURCE" log -1 --format=%ct 2>/dev/null) || committed=$released
-    same_times "no SOURCE_DATE_EPOCH" "${debs[0]}" "$committed"
-    same_times "SOURCE_DATE_EPOCH=1000000000" "$(package "$WORK/builds/one" SOURCE_DATE_EPOCH=1000000000)" 1000000000
-    same_times "no git history" "$(package "$WORK/builds/one" GIT_DIR="$WORK/no-repository")" "$released"
+# same_modes <case> <deb>: the modes Debian expects whatever the builder's
+# umask: ar members and control files 0644, folders 0755, files 0644, the
+# program 0755.
+same_modes() {
+    local name mode kind path others
+    [[ -f $2 ]] || return
+    while read -r name mode; do
+        [[ $mode == 100644 ]] || fail "$1: ar member $name has mode $mode, not 100644"
+    done < <(ar_members "$2")
+    others=$(dpkg-deb --ctrl-tarfile "$2" | tar -tvf - | awk '$1 != "-rw-r--r--" { print $1 " " $NF }')
+    [[ -z $others ]] || fail "$1: control files not 0644: $others"
+    others=$(dpkg-deb --fsys-tarfile "$2" | tar -tvf - | while read -r mode _ _ _ _ path; do
+        kind=file
+        [[ $path == */ ]] && kind=folder
+        [[ $path == ./usr/bin/drivetab ]] && kind=program
+        case $kind:$mode in
+            folder:drwxr-xr-x | file:-rw-r--r-- | program:-rwxr-xr-x) ;;
+            *) echo "$mode $path" ;;
+        esac
+    done)
+    [[ -z $others ]] || fail "$1: modes that are not 0755/0644: $others"
+}
+
+# The builds of the source as it stands (the files git tracks or would
+# track, committed into a repository of the test's own): from a clone of
+# it under umask 022; from its `git archive` unpacked inside an unrelated
+# older repository under umask 002; and, as root, from a clone owned by
+# another user, where git itself would refuse to look. Each in folders of
+# its own depth and name, the source folders too, by the compiler of the
+# build folder under test; each only the program and what the package
+# needs, the three at once. They must give one package, byte for byte,
+# dated by the changelog.
+git_at() { git -c safe.directory='*' -c user.name=test -c user.email=test@example.org "$@"; }
+if ! git_at -C "$SOURCE" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    ((FAILURES == 0)) || summary package
+    skip "the source is not a git checkout: the builds from a clone and an archive need one"
+fi
+require hardening-check devscripts
+require readelf binutils
+SNAPSHOT=$WORK/snapshot
+mkdir -p "$SNAPSHOT"
+git_at -C "$SOURCE" ls-files -z --cached --others --exclude-standard |
+    (cd "$SOURCE" && tar --null --ignore-failed-read -T - -cf - 2>/dev/null) | tar -x -C "$SNAPSHOT"
+git_at -C "$SNAPSHOT" init -q && git_at -C "$SNAPSHOT" add -A &&
+    GIT_AUTHOR_DATE=2020-02-02T00:00:00Z GIT_COMMITTER_DATE=2020-02-02T00:00:00Z \
+        git_at -C "$SNAPSHOT" commit -qm snapshot || fail "no snapshot of the source"
+
+CLONE=$WORK/clone
+git_at clone -q "$SNAPSHOT" "$CLONE" || fail "git clone"
+OLDER=$WORK/older/repository
+mkdir -p "$OLDER/vendor" && git_at -C "$OLDER" init -q && echo old >"$OLDER/file" && git_at -C "$OLDER" add file &&
+    GIT_AUTHOR_DATE=2001-01-01T00:00:00Z GIT_COMMITTER_DATE=2001-01-01T00:00:00Z \
+        git_at -C "$OLDER" commit -qm old || fail "no older repository"
+git_at -C "$SNAPSHOT" archive --prefix=drivetab-1.00/ HEAD | tar -x -C "$OLDER/vendor" || fail "git archive"
+THEIRS=$WORK/theirs/drivetab
+if (($(id -u) == 0)); then
+    git_at clone -q "$SNAPSHOT" "$THEIRS" && chown -R "$NOBODY_ID:$NOBODY_ID" "$WORK/theirs" ||
+        fail "no checkout of another user's"
 fi
 
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
+# build_package <case> <source> <build folder> <umask>: configures, builds
+# and packages; the log in $WORK/<case>.log, the package in <build>/out.
+build_package() {
+    (umask "$4" && cmake -S "$2" -B "$3" -DDRIVETAB_TESTS=OFF ${compiler:+"-DCMAKE_CXX_COMPILER=$compiler"} &&
+        cmake --build "$3" --parallel 4 && cd "$3" && env -u SOURCE_DATE_EPOCH cpack -G DEB -B "$3/out") \
+        >"$WORK/$1.log" 2>&1
+}
+cases=(clone archive)
+build_package clone "$CLONE" "$CLONE/build" 022 &
+pids=($!)
+build_package archive "$OLDER/vendor/drivetab-1.00" "$WORK/builds/second/build" 002 &
+pids+=($!)
+builds=("$CLONE/build" "$WORK/builds/second/build")
+if [[ -d $THEIRS ]]; then
+    cases+=(theirs)
+    build_package theirs "$THEIRS" "$THEIRS/build" 002 &
+    pids+=($!)
+    builds+=("$THEIRS/build")
+fi
+debs=()
+for i in "${!cases[@]}"; do
+    if ! wait "${pids[$i]}"; then
+        cat "$WORK/${cases[$i]}.log"
+        fail "building the package from the ${cases[$i]}"
+    fi
+    debs+=("$(echo "${builds[$i]}"/out/drivetab_*.deb)")
+done
+((FAILURES == 0)) || summary package
+for i in "${!cases[@]}"; do
+    ((i == 0)) || cmp -s "${debs[0]}" "${debs[$i]}" || fail "the ${cases[$i]} gives another package than the clone"
+    same_modes "${cases[$i]}" "${debs[$i]}"
+done
+
+# The package as built by default: hardened, without the compiler's
+# .comment section, and what lintian says of it, pedantic, is overridden.
+DEB=${debs[0]}
+rm -rf "$ROOT" && dpkg-deb -x "$DEB" "$ROOT" || fail "dpkg-deb -x ${cases[0]}"
+# hardened <case> <program>: hardening-check's five protections.
+hardened() {
+    local checks protection
+    checks=$(hardening-check "$2" 2>&1)
+    for protection in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
+        "Read-only relocations" "Immediate binding"; do
+        grep -q "^ $protection: yes" <<<"$checks" || fail "$1: hardening-check: not '$protection: yes':"$'\n'"$checks"
+    done
+}
+hardened "the packaged program" "$PROGRAM"
+# The program under test too, unless it is a sanitizer build or a Debug
+# one (not optimised, so not fortified).
+if grep -q '^DRIVETAB_SANITIZE:BOOL=ON$\|^CMAKE_BUILD_TYPE:STRING=Debug$' "$BUILD/CMakeCache.txt"; then
+    echo "a sanitizer or Debug build: its program's hardening not checked"
+else
+    hardened "the program under test" "$BIN"
+fi
+readelf -S -W "$PROGRAM" | grep -q ' \.comment ' && fail "the packaged program has a .comment section"
+lintian --allow-root --pedantic --display-info --fail-on none "$DEB" >"$WORK/lintian.log" 2>&1
+status=$?
+((status == 0)) || fail "lintian failed, status $status: $(cat "$WORK/lintian.log")"
+grep -q '^[A-Z]: ' "$WORK/lintian.log" && fail "lintian, not overridden:"$'\n'"$(cat "$WORK/lintian.log")"
+# The overrides are the two of the dialogue's word, each used.
+lintian --allow-root --pedantic --display-info --show-overrides --fail-on none "$DEB" 2>&1 |
+    sed -n 's/^O: drivetab: \([^ ]*\) .*/\1/p' | sort -u >"$WORK/overridden"
+[[ $(cat "$WORK/overridden") == $'spelling-error-in-binary\ntypo-in-manual-page' ]] ||
+    fail "lintian overrides used: $(tr '\n' ' ' <"$WORK/overridden"), not the two for Splitted"
+
+# With no SOURCE_DATE_EPOCH, the date of the changelog's latest entry;
+# with it, that.
+released=$(dpkg-parsechangelog -l "$SOURCE/package/changelog" -S Timestamp)
+same_times "no SOURCE_DATE_EPOCH" "$DEB" "$released"
+same_times "SOURCE_DATE_EPOCH=1000000000" "$(package "$CLONE/build" SOURCE_DATE_EPOCH=1000000000)" 1000000000
+
+# A change to LICENSE makes the copyright file again at the next build.
+printf '\nA line the test adds.\n' >>"$CLONE/LICENSE"
+cmake --build "$CLONE/build" --target package_docs >"$WORK/license.log" 2>&1 || fail "rebuilding after LICENSE changed"
+grep -qx ' A line the test adds.' "$CLONE/build/package/copyright" ||
+    fail "the copyright file was not made again when LICENSE changed"
+
+[[ -d $THEIRS ]] || { ((FAILURES == 0)) || summary package; skip "not root: no build of another user's checkout"; }
 summary package

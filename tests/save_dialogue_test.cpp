@@ -103,6 +103,9 @@ const SaveCase CASES[] = {
         {{"out", -1, nullptr}}),
     row("EmptyNameCancels", load(32) + save_questions("SIY") + even_name(32, "") + AT_EDIT_MENU,
         {}),
+    // Whatever was typed before: the bell past the limit is forgotten.
+    row("NameEmptiedPastTheLimitCancels",
+        load(64) + save_questions("SBN") + emptied_past_the_limit(64) + AT_EDIT_MENU, {}),
     row("CancelledOddNameKeepsEvenFile",
         load(64) + save_questions("SBY") + even_name(64, "out.even") +
             Steps{"\x1b", odd_prompt(64)} + AT_EDIT_MENU,

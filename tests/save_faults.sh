@@ -226,15 +226,18 @@ CASES
 
 # A signal that would end the program, raised just before a call of the
 # save: the save is finished (its bytes all written) or undone, then the
-# program ends by that signal. Replaced (own) or written in place (link,
-# over an old file longer than the image, whose cut-off end must come
-# back too), binary (two writes) or HEX (five). "old": the old file byte
-# for byte; "new": the whole image. Nothing is left beside it.
+# program ends by that signal (the first, where several are raised). Replaced
+# (own) or written in place (link, over an old file longer than the image,
+# whose cut-off end must come back too), binary (two writes) or HEX (five),
+# with a setting of the stand-in more where one is given: a replacement
+# without room for its copy, which falls back to writing in place. "old":
+# the old file byte for byte; "new": the whole image. Nothing is left
+# beside it.
 cp "$WORK/sample64.bin" "$WORK.new.bin"
 (cd "$WORK" && printf '%b' '2FNsample64.bin\rSINref.hex\r\e\e\e' | "$BIN" >/dev/null)
 mv "$WORK/ref.hex" "$WORK.new.hex"
-while read -r call n signal kind format want; do
-    case=signal/$call:$n/$signal/$kind/$format
+while read -r call n signal kind format want more; do
+    case=signal/$call:$n/$signal/$kind/$format${more:+/$more}
     reset_work
     if [ "$kind" = link ]; then
         cp "$WORK.long" "$WORK/rom.$format"
@@ -247,9 +250,10 @@ while read -r call n signal kind format want; do
     [ "$format" = hex ] && letter=I
     # (Quiet: the shell would say how the program ended.)
     (ulimit -c 0 && faulty "2FNsample64.bin\rS${letter}Nrom.$format\r\e\e\e" \
-        RAISE_BEFORE_CALL="$call:$signal:$n") 2>/dev/null
+        RAISE_BEFORE_CALL="$call:$signal:$n" ${more:+"$more"}) 2>/dev/null
     status=$?
-    [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "$case: status $status, not ended by SIG$signal"
+    first=${signal%%,*}
+    [ "$status" = $((128 + $(kill -l "$first"))) ] || fail "$case: status $status, not ended by SIG$first"
     cmp -s "$WORK/rom.$format" "$WORK.$want.$format" || fail "$case: rom.$format is not the $want file"
     if [ "$kind" = link ]; then
         expect_listing "$case" sample64.bin sample32.bin "rom.$format" "other.$format"
@@ -279,6 +283,15 @@ fsync 1 QUIT link bin new
 ftruncate 1 HUP link hex new
 fsync 2 TERM link bin new
 close 1 TERM link hex new
+write 1 TERM own bin old FAIL_FILE_CALL=posix_fallocate:ENOSPC:1
+write 2 HUP own hex old FAIL_FILE_CALL=posix_fallocate:ENOSPC:1
+close 1 INT own bin old FAIL_FILE_CALL=posix_fallocate:ENOSPC:1
+close 2 QUIT own bin new FAIL_FILE_CALL=posix_fallocate:ENOSPC:1
+write 1 RTMIN own bin old
+write 2 RTMAX link bin new
+fsync 1 RTMIN+3 own hex new
+write 1 TERM,WINCH,CONT own bin old
+write 3 HUP,USR1 link hex old
 CASES
 
 # A signal the shell made the program ignore (nohup's SIGHUP) is no
@@ -291,6 +304,163 @@ printf 'old' >"$WORK/rom.bin"
 [ $? = 0 ] || fail "signal_ignored: the program did not go on"
 no_error signal_ignored
 cmp -s "$WORK/rom.bin" "$WORK/sample64.bin" || fail "signal_ignored: rom.bin is not the image"
+
+# A stop, a resize or a continue during a save is no reason to give it up:
+# SIGTSTP, SIGWINCH and SIGCONT are not held, alone or together, nor the
+# other stops and the signals whose default is to do nothing. Where the
+# program's group may stop at all, a stop is ended from here. (A continue
+# drops a stop still waiting, so a stop held by mistake shows only where
+# no stop or continue comes after it: each has such a case.)
+printf '%b' '2FNsample64.bin\rSBNrom.bin\r\e\e\e' >"$WORK.keys"
+for signals in TSTP WINCH CONT TSTP,WINCH,CONT TTOU,CHLD URG,TTIN; do
+    case=not_held/$signals
+    reset_work
+    printf 'old' >"$WORK/rom.bin"
+    (cd "$WORK" && exec env LD_PRELOAD="$PRELOAD" RAISE_BEFORE_CALL="write:$signals:1" \
+        "$BIN" <"$WORK.keys" >"$OUT") &
+    pid=$!
+    for _ in $(seq 200); do
+        state=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -c1)
+        case $state in
+            T) kill -CONT "$pid" ;;
+            '' | Z) break ;;
+        esac
+        sleep 0.1
+    done
+    # Not left behind, stopped or hung, when it did not end.
+    if [ "$state" != Z ] && kill -0 "$pid" 2>/dev/null; then
+        fail "$case: the program did not end"
+        kill -KILL "$pid"
+    fi
+    wait "$pid"
+    status=$?
+    [ "$status" = 0 ] || fail "$case: status $status, expected 0"
+    no_error "$case"
+    cmp -s "$WORK/rom.bin" "$WORK/sample64.bin" || fail "$case: rom.bin is not the image"
+    expect_listing "$case" sample64.bin sample32.bin rom.bin
+done
+
+# A signal blocked and pending from before the start (a parent's, kept
+# across exec) did not come during any save: saves go on.
+reset_work
+printf 'old' >"$WORK/rom.bin"
+faulty '2FNsample64.bin\rSBNrom.bin\rSINrom.hex\r\e\e\e' PENDING_AT_START=TERM
+[ $? = 0 ] || fail "pending_at_start: the program did not go on"
+no_error pending_at_start
+cmp -s "$WORK/rom.bin" "$WORK/sample64.bin" || fail "pending_at_start: rom.bin is not the image"
+cmp -s "$WORK/rom.hex" "$WORK.new.hex" || fail "pending_at_start: rom.hex is not the image"
+
+# A temporary file's name already taken, by a stale file or by a symbolic
+# link planted there (dangling, or to another file): the next number is
+# taken, nothing is written through the link, and rom.bin is a new file of
+# its own, the image, whether it was there before (old) or not (new). What
+# was planted stays.
+for planted in stale/old dangling/old victim/old stale/new; do
+    case=temporary_name/$planted
+    reset_work
+    inode=-
+    if [ "${planted#*/}" = old ]; then
+        printf 'old' >"$WORK/rom.bin"
+        inode=$(stat -c %i "$WORK/rom.bin")
+    fi
+    planted=${planted%/*}
+    printf 'victim' >"$WORK/victim.bin"
+    (cd "$WORK" && printf '%b' '2FNsample64.bin\rSBNrom.bin\r\e\e\e' |
+        bash -c 'temp=.drivetab-$$-0.tmp
+            case $1 in
+                stale) printf stale >"$temp" ;;
+                dangling) ln -s outside.bin "$temp" ;;
+                victim) ln -s victim.bin "$temp" ;;
+            esac
+            echo "$temp" >"$2"
+            exec "$0"' "$BIN" "$planted" "$WORK.temp" >"$OUT")
+    temp=$(cat "$WORK.temp")
+    no_error "$case"
+    [ -f "$WORK/rom.bin" ] && [ ! -L "$WORK/rom.bin" ] || fail "$case: rom.bin is no file of its own"
+    [ "$(stat -c %i "$WORK/rom.bin")" != "$inode" ] || fail "$case: rom.bin was written in place"
+    cmp -s "$WORK/rom.bin" "$WORK/sample64.bin" || fail "$case: rom.bin is not the image"
+    [ "$(cat "$WORK/victim.bin")" = victim ] || fail "$case: victim.bin was written"
+    case $planted in
+        stale) [ "$(cat "$WORK/$temp")" = stale ] || fail "$case: the stale file changed" ;;
+        dangling) [ "$(readlink "$WORK/$temp")" = outside.bin ] || fail "$case: the link changed" ;;
+        victim) [ "$(readlink "$WORK/$temp")" = victim.bin ] || fail "$case: the link changed" ;;
+    esac
+    expect_listing "$case" sample64.bin sample32.bin rom.bin victim.bin "$temp"
+done
+
+# As the user (uid 65534 when the tests run as root, who may write any
+# folder and read any file), with a copy of the stand-in the user can reach.
+mkdir -p "$WORK.program" && cp "$STAND_IN" "$WORK.program/" &&
+    chmod 755 "$WORK.program" && chmod 644 "$WORK.program/${STAND_IN##*/}"
+USER_PRELOAD=${asan:+$asan:}$WORK.program/${STAND_IN##*/}
+[ "$(id -u)" = 0 ] && chown $NOBODY_ID:$NOBODY_ID "$WORK"
+# users <paths...>: the user's own.
+users() { [ "$(id -u)" != 0 ] || chown $NOBODY_ID:$NOBODY_ID "$@"; }
+# user_faulty <keys> <variable=value...>: faulty, as the user.
+user_faulty() {
+    local keys=$1
+    shift
+    (cd "$WORK" && printf '%b' "$keys" |
+        as_nobody env LD_PRELOAD="$USER_PRELOAD" "$@" "$BIN" >"$OUT")
+}
+
+# Written in place because its folder cannot be written: held all the
+# same, so a SIGINT just before the last of its two writes lets the save
+# finish (no old byte left of the 70000) and then ends the program.
+reset_work
+mkdir "$WORK/locked"
+cp "$WORK.long" "$WORK/locked/rom.bin"
+users "$WORK/locked/rom.bin"
+chmod 555 "$WORK/locked"
+user_faulty '2FNsample64.bin\rSBNlocked/rom.bin\r\e\e\e' RAISE_BEFORE_CALL=write:INT:2
+status=$?
+[ "$status" = 130 ] || fail "locked_folder_held: status $status, not ended by SIGINT"
+cmp -s "$WORK/locked/rom.bin" "$WORK/sample64.bin" || fail "locked_folder_held: rom.bin is not the image"
+[ -z "$(ls -A "$WORK/locked" | grep -v '^rom.bin$')" ] || fail "locked_folder_held: left-over in locked/"
+chmod 755 "$WORK/locked"
+
+# A new file whose temporary file cannot be made (a folder the user cannot
+# write) is an Open Error, and the signals are let through again: a
+# SIGTERM at the next prompt ends the program.
+reset_work
+mkdir "$WORK/locked"
+chmod 555 "$WORK/locked"
+mkfifo "$WORK.input"
+(cd "$WORK" && as_nobody bash -c 'echo $$ >&2; exec "$0"' "$BIN" \
+    <"$WORK.input" >"$OUT" 2>"$WORK.pid") &
+runner=$!
+exec 5>"$WORK.input"
+printf '%b' '2FNsample64.bin\rSBNlocked/new.bin\r' >&5
+for _ in $(seq 200); do
+    grep -q "Open Error" "$OUT" && break
+    sleep 0.1
+done
+expect_error temp_refused_released locked/new.bin Open
+kill -TERM "$(cat "$WORK.pid")"
+exec 5>&-
+wait "$runner"
+status=$?
+[ "$status" = 143 ] || fail "temp_refused_released: status $status, not ended by SIGTERM"
+chmod 755 "$WORK/locked"
+expect_listing temp_refused_released sample64.bin sample32.bin locked
+
+# A file the user may write but not read, written in place (a second link),
+# whose sync after the cut to the new length fails: its old bytes cannot be
+# put back, but its old size is (70000 bytes, not the image's 65536). On a
+# file system without its own reservation it is refused before that.
+reset_work
+cp "$WORK.long" "$WORK/wo.bin"
+ln "$WORK/wo.bin" "$WORK/other.bin"
+users "$WORK/wo.bin"
+chmod 200 "$WORK/wo.bin"
+user_faulty '2FNsample64.bin\rSBNwo.bin\r\e\e\e' FAIL_FILE_CALL=fsync:EIO:2
+expect_error write_only_size wo.bin Write
+size=$(stat -c %s "$WORK/wo.bin")
+[ "$size" = 70000 ] || fail "write_only_size: wo.bin is $size bytes, not its old 70000"
+if ! fallocate -l 4096 "$WORK.probe" 2>/dev/null; then
+    cmp -s "$WORK/wo.bin" "$WORK.long" || fail "write_only_size: wo.bin changed, refused"
+fi
+expect_listing write_only_size sample64.bin sample32.bin wo.bin other.bin
 
 # A replacement: the data reach the disk before the name points at them,
 # the folder's entries after that, then the renamed file's own (FAT writes

@@ -3,8 +3,9 @@ file is the subject. Waits on files: a FIFO whose writer sends nothing, one
 whose reader takes nothing, one opened before any writer; Ctrl-C ends
 either wait as at a prompt, keys typed meanwhile are kept, and the terminal
 is put back; the same for the program's own standard output, a pipe that
-stalls. A FIFO whose writer comes later is read, and one whose reader goes
-away ends the wait with a Write Error. The dialogue's output pipe closed
+stalls, and for a FIFO saved before any reader comes. A FIFO whose writer
+comes later is read, one whose reader comes later is written whole, and one
+whose reader goes away ends the wait with a Write Error. The dialogue's output pipe closed
 under a terminal ends the program by SIGPIPE with the terminal put back.
 With the output in a file, Tab completes all the same, and the file
 receives the dialogue byte for byte as a pipe does.
@@ -111,7 +112,9 @@ def ctrl_c_during_waits():
     cases = [("load_writer_sends_nothing", b"2FNfifo\r", True),
              ("save_reader_takes_nothing", b"2FNsample64.bin\rSINfifo\r", True),
              # Opened before its writer exists, as cat would be.
-             ("load_before_any_writer", b"2FNfifo\r", False)]
+             ("load_before_any_writer", b"2FNfifo\r", False),
+             # Saved before its reader exists, as a shell's "> fifo" would be.
+             ("save_before_any_reader", b"2FNsample64.bin\rSBNfifo\r", False)]
     for name, keys, held in cases:
         run(name, lambda: ctrl_c_during_wait(name, keys, b"Filename: fifo", held))
 
@@ -184,6 +187,40 @@ def writer_comes_later():
         check(s.end() == 0, "writer comes later: Esc did not end with 0", s)
         check(b"Too Short" not in s.all_output(), "writer comes later: Too Short", s)
         s.restored("writer comes later")
+
+
+# --- A FIFO saved before its reader comes: the save waits for the reader,
+# who then gets the whole image, and the dialogue goes on.
+def reader_comes_later():
+    cwd = folder("reader_comes_later")
+    fifo = os.path.join(cwd, "fifo")
+    os.mkfifo(fifo, 0o644)
+    with session(cwd) as s:
+        s.wait_output(SIZE_MENU)
+        s.send("2FNsample64.bin\rSBNfifo\r")
+        s.wait_output(b"Filename: fifo")
+        time.sleep(1)
+        # Without blocking: the test cannot hang in the open. Until the
+        # program opens its end, nothing is there to read.
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        got = b""
+        try:
+            # Up to the end the program's close makes, or LONG.
+            end = time.monotonic() + LONG
+            while time.monotonic() < end and select.select([reader], [], [], LONG)[0]:
+                piece = os.read(reader, 65536)
+                if not piece:
+                    break
+                got += piece
+        finally:
+            os.close(reader)
+        check(got == image(), "reader comes later: the reader got %d bytes of %d"
+              % (len(got), len(image())), s)
+        s.wait_output(on_screen(EDIT_MENU))
+        s.send("\x1b\x1b\x1b")
+        check(s.end() == 0, "reader comes later: Esc did not end with 0", s)
+        check(b"Error" not in s.all_output(), "reader comes later: an error was said", s)
+        s.restored("reader comes later")
 
 
 # --- A FIFO whose reader goes away while the save waits for room: the wait
@@ -277,6 +314,7 @@ ctrl_c_during_waits()
 run("stalled own output", stalled_own_output)
 run("keys during a wait", keys_during_a_wait)
 run("writer comes later", writer_comes_later)
+run("reader comes later", reader_comes_later)
 run("reader goes away", reader_goes_away)
 run("closed output", closed_output)
 run("output in a file", output_in_a_file)

@@ -2,8 +2,15 @@
 
 #include <csignal>
 
+void set_signal_action(int signal_number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    (void)sigaction(signal_number, &action, nullptr);
+}
+
 void raise_default(int signal_number) {
-    (void)signal(signal_number, SIG_DFL);
+    set_signal_action(signal_number, SIG_DFL);
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, signal_number);

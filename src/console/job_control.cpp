@@ -15,7 +15,7 @@ namespace {
 pid_t parent_of(pid_t pid) {
     char path[32];
     (void)std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    int fd = ::openat(AT_FDCWD, path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return -1;
     char text[1024];
     ssize_t n = ::read(fd, text, sizeof text - 1);
@@ -36,7 +36,7 @@ pid_t parent_of(pid_t pid) {
 constexpr int PARENTS_LOOKED_AT = 64;
 
 bool group_orphaned() {
-    pid_t group = getpgrp();
+    pid_t group = getpgid(0);
     pid_t session = getsid(0);
     pid_t parent = getppid();
     for (int depth = 0; depth < PARENTS_LOOKED_AT; ++depth) {

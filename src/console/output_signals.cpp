@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <unistd.h>
+#include <cstdlib>
 
 #include "console/default_signal.h"
 
@@ -14,8 +14,8 @@ void (*g_restore)() = nullptr;
 }  // namespace
 
 void output_signals_ignore() {
-    (void)signal(SIGPIPE, SIG_IGN);
-    (void)signal(SIGXFSZ, SIG_IGN);
+    set_signal_action(SIGPIPE, SIG_IGN);
+    set_signal_action(SIGXFSZ, SIG_IGN);
 }
 
 void output_signals_set_restore(void (*restore)()) { g_restore = restore; }
@@ -30,5 +30,5 @@ void output_failed(int error) {
         return;
     if (g_restore != nullptr) g_restore();
     raise_default(signal_number);
-    _exit(128 + signal_number);
+    std::_Exit(128 + signal_number);
 }

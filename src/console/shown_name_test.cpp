@@ -23,7 +23,8 @@ struct ShownCase {
     int last_columns;   // and what it erases
 };
 
-const std::string ACUTE = "\xCC\x81";  // U+0301, drawn over the character before
+const std::string ACUTE = "\xCC\x81";                 // U+0301, drawn over the character before
+const std::string ZERO_WIDTH_SPACE = "\xE2\x80\x8B";  // U+200B, no mark, no column
 
 // clang-format off
 const ShownCase SHOWN_CASES[] = {
@@ -44,6 +45,10 @@ const ShownCase SHOWN_CASES[] = {
     // With nothing before it to be drawn over, a mark would land on the
     // prompt: it stands in for itself.
     {"MarkFirst", ACUTE + "a", "?a", 2, 2, 1},
+    // A zero-width character that is no mark (U+200B zero-width space) is
+    // taken as one: with the character before it, and first a stand-in.
+    {"ZeroWidthWithItsCharacter", "xa" + ZERO_WIDTH_SPACE, "xa" + ZERO_WIDTH_SPACE, 2, 1, 1},
+    {"ZeroWidthFirst", ZERO_WIDTH_SPACE + "a", "?a", 2, 3, 1},
     // A bidirectional control would reorder what follows it on a terminal
     // that lays out right-to-left text; the C library counts it a mark.
     {"BidiControl", "a\xE2\x80\xAE" "b", "a?b", 3, 4, 1},

@@ -118,6 +118,9 @@ int read_line(char* buffer) {
             line_settle(&line);
             if (key == KEY_ENTER) {
                 buffer[line.length] = '\0';
+                // An empty name cancels, even one that lost a character
+                // before it was emptied.
+                if (line.length == 0) return 0;
                 return line.lost ? LINE_TOO_LONG : line.length;
             }
             if (printable(key)) {

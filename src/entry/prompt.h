@@ -32,9 +32,9 @@ int16_t read_number(int16_t default_value);
 // bytes; 0 means Esc or an empty name, which callers take as a cancel. A name
 // typed past LINE_MAX_CHARS is never shortened into another one: the extra
 // keys ring the bell and Enter gives LINE_TOO_LONG, buffer holding what was
-// kept. Printable ASCII and whole UTF-8 characters are taken; Backspace
-// takes back one character. On a terminal Tab completes the name from its
-// folder, and a second Tab lists the matches and writes the prompt again.
+// kept, unless the name was emptied meanwhile. Printable ASCII and whole UTF-8 characters are
+// taken; Backspace takes back one character. On a terminal Tab completes the name from its folder,
+// and a second Tab lists the matches and writes the prompt again.
 int read_line(char* buffer);
 
 // Ctrl-C at any prompt: "^C", and the program ends with status 255.

@@ -195,9 +195,13 @@ TEST(ReadLine, BeyondLimitRingsIsNotStoredAndTheNameStaysRefused) {
          name.substr(2) + "\xF0\x9F\a"},
     };
     for (const LineCase& c : cases) check_line(c, 0, "", LINE_TOO_LONG);
-    // Esc still cancels.
+    // Esc still cancels, and so does Enter once the name is emptied.
     Outcome o = run_line(name + "x\x1b");
     EXPECT_EQ(o.result, 0);
+    o = run_line(name + "x" + std::string(LINE_MAX_CHARS, '\b') + "\r");
+    EXPECT_EQ(o.result, 0);
+    o = run_line(name + "x" + std::string(LINE_MAX_CHARS - 1, '\b') + "\r");
+    EXPECT_EQ(o.result, LINE_TOO_LONG);
 }
 
 // UTF-8: whole characters are taken and echoed; Backspace takes back one
@@ -340,6 +344,10 @@ TEST(ReadLine, OnATerminalNamesAreShownSafely) {
          "A\b\xAC\r",
          "\xE2\x82\xAC", "??A\b \b\b \b\b \b\xE2\x82\xAC"},
         {"MarkWithNothingToBeDrawnOver", "\xCC\x81\b\r", "", "?\b \b"},
+        // A zero-width character that is no mark (U+200B) is shown and
+        // taken back as one: first as '?', later with the one before it.
+        {"ZeroWidthFirst", "\xE2\x80\x8B\b\r", "", "?\b \b"},
+        {"ZeroWidthWithItsCharacter", "xa\xE2\x80\x8B\b\r", "x", "xa\xE2\x80\x8B\b \b"},
         // A bidirectional control (U+202E) is a control of its own, not a
         // mark of the character before it.
         {"BidiControl",

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "checksum_cases.h"
 #include "test_image.h"
 
@@ -16,6 +18,24 @@ TEST(Checksum, SumsBanksInUseModulo256) {
     EXPECT_EQ(image_checksum(0, t.image), (0x80 + 0x80 + 0xF0 + 0x15) & 0xFF);
     // Banks 0 and 1 take no part in a 32 KB image.
     EXPECT_EQ(image_checksum(2, t.image), (0xF0 + 0x15) & 0xFF);
+}
+
+// Banks need not start on a 16-byte boundary (the sample writer points
+// them into one buffer): every byte counts, those before and after the
+// part added 16 at a time too.
+TEST(Checksum, BanksStartingAnywhereCountEveryByte) {
+    std::vector<uint8_t> buffer(BANK_COUNT * BANK_SIZE + 16);
+    for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    for (size_t offset = 0; offset < 16; ++offset) {
+        RomImage image{};
+        unsigned expected = 0;
+        for (int b = 0; b < BANK_COUNT; ++b) {
+            image.bank[b] = buffer.data() + offset + static_cast<size_t>(b) * BANK_SIZE;
+            for (int i = 0; i < BANK_SIZE; ++i) expected += image.bank[b][i];
+        }
+        EXPECT_EQ(image_checksum(0, image), static_cast<int>(expected & 0xFF))
+            << "offset " << offset;
+    }
 }
 
 TEST(CheckImage, ZeroImageWithModelAndCheckByteIsValid) {

@@ -25,8 +25,10 @@ ByteVector hex_digits(ByteVector nibbles) {
     return nibbles + '0' + (over_nine & 7);
 }
 
-// The 32 digits of sixteen bytes, high half-byte first.
-void put_hex_digits(char* p, ByteVector bytes) {
+// The 32 digits of sixteen bytes, high half-byte first. Always inlined: the
+// C library's checked copies make it look too big to inline, and a call for
+// each of a group's seventeen conversions costs a sixth of the records' time.
+[[gnu::always_inline]] inline void put_hex_digits(char* p, ByteVector bytes) {
     ByteVector high = bytes >> 4;
     ByteVector low = bytes & 0xF;
     store_bytes(p, hex_digits(interleave_low(high, low)));

@@ -14,6 +14,6 @@ enum OutputFormat { FORMAT_BINARY = 0, FORMAT_HEX = 1 };
 enum WriteStatus { WRITE_OK = 0, WRITE_OPEN_ERROR = 1, WRITE_ERROR = 2 };
 
 // Writes the part of the image to the file at path in format, waiting for a
-// slow reader through waits.
+// FIFO's reader to come and for a slow reader through waits.
 WriteStatus write_part_file(int first_bank, const RomImage& image, OutputFormat format,
                             ImagePart part, const char* path, const OutputWaits& waits);

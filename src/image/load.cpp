@@ -17,7 +17,7 @@ namespace {
 // both wait in wait, which can still hear Ctrl-C. -1 when the file cannot
 // be opened or is a folder, -2 when the wait gave up.
 int open_input(const char* name, FileWait wait) {
-    int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = ::openat(AT_FDCWD, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {

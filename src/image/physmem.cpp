@@ -40,7 +40,7 @@ int copy_read(int fd, uint64_t address, uint8_t* buffer, size_t length, int* err
 }  // namespace
 
 int physmem_read(const char* device, uint64_t address, uint8_t* buffer, size_t length, int* error) {
-    int fd = ::open(device, O_RDONLY | O_CLOEXEC);
+    int fd = ::openat(AT_FDCWD, device, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         *error = errno;
         return 1;

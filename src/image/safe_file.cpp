@@ -1,6 +1,7 @@
 #include "image/safe_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include "image/file_wait.h"
@@ -223,12 +225,44 @@ int close_in_place(SafeFile* file) {
     return 0;
 }
 
+// How often a FIFO with no reader is opened again: soon enough that its
+// reader, blocked in its own open meanwhile, sees no delay.
+constexpr long REOPEN_INTERVAL_NS = 20L * 1000 * 1000;
+
+// A device or FIFO, opened without blocking so that a wait on it is made
+// where Ctrl-C is heard. A FIFO without a reader is opened again each time
+// a short timer runs out, the timer waited for through wait, as a shell's
+// "> fifo" waits in its open: the kernel tells no writer when a reader
+// comes. -1 when it cannot be opened, the wait gave up or the name now
+// opens a regular file (which only the safe ways may write).
+int open_stream(const char* name, FileWait wait) {
+    int timer = -1;
+    int fd = -1;
+    for (;;) {
+        fd = ::openat(AT_FDCWD, name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0 || errno != ENXIO) break;
+        if (timer < 0) {
+            timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+            struct itimerspec every = {{0, REOPEN_INTERVAL_NS}, {0, REOPEN_INTERVAL_NS}};
+            if (timer < 0 || ::timerfd_settime(timer, 0, &every, nullptr) != 0) break;
+        }
+        if (wait(timer, POLLIN) != 0) break;
+        // Drained, so the next wait waits; a timer not yet run out says EAGAIN.
+        uint64_t expirations = 0;
+        if (::read(timer, &expirations, sizeof expirations) < 0 && errno != EAGAIN) break;
+    }
+    if (timer >= 0) ::close(timer);
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || S_ISREG(info.st_mode))) close_fd(&fd);
+    return fd;
+}
+
 }  // namespace
 
-int safe_file_open(SafeFile* file, const char* name) {
+int safe_file_open(SafeFile* file, const char* name, FileWait wait) {
     clear(file);
     struct stat info {};
-    if (::stat(name, &info) != 0) {
+    if (::fstatat(AT_FDCWD, name, &info, 0) != 0) {
         if (errno != ENOENT) return 1;
         // A new file, built under a temporary name in its folder. Never one
         // named after the text of a link in /proc.
@@ -255,21 +289,18 @@ int safe_file_open(SafeFile* file, const char* name) {
         return 0;
     }
     if (file->way == SAFE_STREAM) {
-        // A device or FIFO is written as it is; non-blocking, so that a
-        // FIFO without a reader fails now (ENXIO) and a slow one is waited
-        // for where Ctrl-C is heard. A folder fails here.
-        file->fd = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (file->fd < 0) return 1;
-        return 0;
+        // A device or FIFO is written as it is. A folder fails here.
+        file->fd = open_stream(name, wait);
+        return file->fd < 0 ? 1 : 0;
     }
 
     // Opened for writing first, without truncating: the user must be
     // allowed to write the file itself, and this is the file written in
     // place if it cannot be replaced. Readable where the user may read it,
     // for the reservation's sake.
-    file->target_fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    file->target_fd = ::openat(AT_FDCWD, name, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (file->target_fd < 0 && errno == EACCES)
-        file->target_fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        file->target_fd = ::openat(AT_FDCWD, name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (file->target_fd < 0 || ::fstat(file->target_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close_fd(&file->target_fd);
         return 1;

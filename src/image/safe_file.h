@@ -38,9 +38,10 @@ struct SafeFile {
 };
 
 // 0 when the file can be written; 1 when it cannot be opened, created or
-// written by the user (nothing has changed on disk then). A FIFO without a
-// reader fails at once.
-int safe_file_open(SafeFile* file, const char* name);
+// written by the user, or the wait gave up (nothing has changed on disk
+// then). A FIFO without a reader is waited for through wait until one
+// comes.
+int safe_file_open(SafeFile* file, const char* name, FileWait wait);
 
 // Reserves room for length bytes before any is written, so a full disk or
 // a size limit fails here with the old contents untouched; a replacement

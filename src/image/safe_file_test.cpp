@@ -5,6 +5,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <set>
 #include <string>
 #include <sys/resource.h>
@@ -54,7 +55,7 @@ protected:
     // Opens, writes and commits; 0 when all three succeeded.
     static int save(const std::string& name, const std::string& bytes) {
         SafeFile f;
-        if (safe_file_open(&f, name.c_str()) != 0) return 1;
+        if (safe_file_open(&f, name.c_str(), no_wait) != 0) return 1;
         if (safe_file_write(&f, bytes.data(), bytes.size(), NO_WAITS) != 0) {
             safe_file_abort(&f);
             return 2;
@@ -124,7 +125,7 @@ TEST_F(SafeFileTest, ExistingFileIsReplacedWholeAndKeepsItsPermissions) {
 TEST_F(SafeFileTest, AbortKeepsTheOldFileAndLeavesNoTemporary) {
     put(path("rom.bin"), "old", 0644);
     SafeFile f;
-    ASSERT_EQ(safe_file_open(&f, path("rom.bin").c_str()), 0);
+    ASSERT_EQ(safe_file_open(&f, path("rom.bin").c_str(), no_wait), 0);
     ASSERT_EQ(safe_file_write(&f, "partial", 7, NO_WAITS), 0);
     safe_file_abort(&f);
     EXPECT_EQ(get(path("rom.bin")), "old");
@@ -205,7 +206,7 @@ TEST_F(SafeFileTest, WriteErrorOnAFullDevice) {
         SKIP_OR_FAIL_IN_CI("a device node in " + dir_ + " cannot be opened (mounted nodev?)");
     close(probe);
     SafeFile f;
-    ASSERT_EQ(safe_file_open(&f, full.c_str()), 0);
+    ASSERT_EQ(safe_file_open(&f, full.c_str(), no_wait), 0);
     EXPECT_EQ(f.way, SAFE_STREAM);
     EXPECT_EQ(safe_file_write(&f, "x", 1, NO_WAITS), 1);
     safe_file_abort(&f);
@@ -260,7 +261,7 @@ TEST_F(SafeFileTest, FilesAReplacementWouldChangeAreWrittenInPlace) {
         std::set<std::string> names = listing(dir_);
         ino_t inode = inode_of(file);
         SafeFile f;
-        ASSERT_EQ(safe_file_open(&f, file.c_str()), 0);
+        ASSERT_EQ(safe_file_open(&f, file.c_str(), no_wait), 0);
         EXPECT_EQ(f.way, SAFE_IN_PLACE);
         ASSERT_EQ(safe_file_reserve(&f, 3), 0);
         ASSERT_EQ(safe_file_write(&f, "new", 3, NO_WAITS), 0);
@@ -277,7 +278,7 @@ TEST_F(SafeFileTest, PlainFileIsReplacedByANewOne) {
     put(path("rom.bin"), "old", 0600);
     ino_t inode = inode_of(path("rom.bin"));
     SafeFile f;
-    ASSERT_EQ(safe_file_open(&f, path("rom.bin").c_str()), 0);
+    ASSERT_EQ(safe_file_open(&f, path("rom.bin").c_str(), no_wait), 0);
     EXPECT_EQ(f.way, SAFE_REPLACE);
     ASSERT_EQ(safe_file_reserve(&f, 3), 0);
     ASSERT_EQ(safe_file_write(&f, "new", 3, NO_WAITS), 0);
@@ -303,9 +304,57 @@ TEST_F(SafeFileTest, DeletedFileThroughItsDescriptorIsWrittenInPlace) {
     EXPECT_EQ(listing(dir_), std::set<std::string>{});
 }
 
-TEST_F(SafeFileTest, FifoWithoutAReaderFailsAtOnce) {
-    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0644), 0);
-    EXPECT_EQ(save(path("pipe"), "abc"), 1);
+// A FIFO without a reader is waited for through the caller's wait, which
+// comes back again and again until the reader is there; a wait given up
+// fails the open.
+TEST_F(SafeFileTest, FifoWithoutAReaderIsWaitedFor) {
+    static std::string fifo;
+    static int waits;
+    static int reader;
+    fifo = path("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    waits = 0;
+    reader = -1;
+    // The reader comes during the third wait.
+    FileWait reader_comes = [](int, short events) {
+        EXPECT_EQ(events, POLLIN);
+        if (++waits == 3) reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        return 0;
+    };
+    SafeFile f;
+    ASSERT_EQ(safe_file_open(&f, fifo.c_str(), reader_comes), 0);
+    EXPECT_EQ(waits, 3);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(safe_file_write(&f, "abc", 3, NO_WAITS), 0);
+    ASSERT_EQ(safe_file_commit(&f), 0);
+    char got[8] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), 3);
+    EXPECT_STREQ(got, "abc");
+    close(reader);
+
+    // A regular file put at the name meanwhile is not written as a stream:
+    // the open fails and the file is left as it was.
+    waits = 0;
+    FileWait swapped = [](int, short) {
+        ++waits;
+        EXPECT_EQ(unlink(fifo.c_str()), 0);
+        EXPECT_TRUE(write_file(fifo, "old"));
+        return 0;
+    };
+    EXPECT_EQ(safe_file_open(&f, fifo.c_str(), swapped), 1);
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(get(fifo), "old");
+    ASSERT_EQ(unlink(fifo.c_str()), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+
+    waits = 0;
+    FileWait give_up = [](int, short) {
+        ++waits;
+        return 1;
+    };
+    EXPECT_EQ(safe_file_open(&f, fifo.c_str(), give_up), 1);
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(listing(dir_), std::set<std::string>{"pipe"});
 }
 
 }  // namespace

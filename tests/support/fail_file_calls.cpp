@@ -15,11 +15,15 @@
 //       and "rename" as they happen.
 //   SWAP_ON_OPEN=path  right after the first open of an existing file for
 //       writing, moves it aside to NAME.moved and path to its name.
-//   RAISE_BEFORE_CALL=call:SIGNAL[:n]  raises SIGNAL (TERM, HUP, INT,
-//       QUIT) just before the nth call (default: the first) of create (a
+//   RAISE_BEFORE_CALL=call:SIGNALS[:n]  raises each of SIGNALS (names as
+//       kill -l gives them, TERM, WINCH, RTMIN+2, joined by commas: TSTP,CONT)
+//       in turn just before the nth call (default: the first) of create (a
 //       file created for writing), posix_fallocate, write, fsync,
 //       fdatasync, ftruncate, close or rename, counted as above, and then
 //       makes the call.
+//   PENDING_AT_START=SIGNAL  blocks SIGNAL and raises it as the program
+//       starts, so that it is blocked and pending all along, as a parent
+//       that blocked it and got it may leave it across exec.
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -101,9 +105,32 @@ bool fails(const char* call) {
     return f->which == 0 || f->seen == f->which;
 }
 
+// A signal by its name as kill -l gives it (with or without SIG), a
+// real-time one as RTMIN+n or RTMAX-n; 0 when unknown.
+int signal_number(const char* name) {
+    static const struct {
+        const char* name;
+        int value;
+    } known[] = {{"HUP", SIGHUP},      {"INT", SIGINT},   {"QUIT", SIGQUIT},     {"ILL", SIGILL},
+                 {"TRAP", SIGTRAP},    {"ABRT", SIGABRT}, {"BUS", SIGBUS},       {"FPE", SIGFPE},
+                 {"USR1", SIGUSR1},    {"SEGV", SIGSEGV}, {"USR2", SIGUSR2},     {"PIPE", SIGPIPE},
+                 {"ALRM", SIGALRM},    {"TERM", SIGTERM}, {"CHLD", SIGCHLD},     {"CONT", SIGCONT},
+                 {"TSTP", SIGTSTP},    {"TTIN", SIGTTIN}, {"TTOU", SIGTTOU},     {"URG", SIGURG},
+                 {"XCPU", SIGXCPU},    {"XFSZ", SIGXFSZ}, {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF},
+                 {"WINCH", SIGWINCH},  {"IO", SIGIO},     {"PWR", SIGPWR},       {"SYS", SIGSYS},
+                 {"STKFLT", SIGSTKFLT}};
+    if (std::strncmp(name, "SIG", 3) == 0) name += 3;
+    if (std::strncmp(name, "RTMIN", 5) == 0) return SIGRTMIN + std::atoi(name + 5);
+    if (std::strncmp(name, "RTMAX", 5) == 0) return SIGRTMAX + std::atoi(name + 5);
+    for (const auto& k : known)
+        if (std::strcmp(k.name, name) == 0) return k.value;
+    return 0;
+}
+
 struct Raise {
     char call[32];
-    int signal_number;
+    int signals[8];
+    int count;
     int which;
     int seen;
 };
@@ -113,26 +140,37 @@ Raise* raising() {
     static bool read = false;
     if (!read) {
         read = true;
-        static const struct {
-            const char* name;
-            int value;
-        } known[] = {{"TERM", SIGTERM}, {"HUP", SIGHUP}, {"INT", SIGINT}, {"QUIT", SIGQUIT}};
         CallSetting setting = read_setting("RAISE_BEFORE_CALL");
-        for (const auto& k : known)
-            if (setting.call[0] != '\0' && std::strcmp(k.name, setting.value) == 0) {
-                (void)std::snprintf(r.call, sizeof r.call, "%s", setting.call);
-                r.signal_number = k.value;
-                r.which = setting.which[0] != '\0' ? std::atoi(setting.which) : 1;
-            }
+        (void)std::snprintf(r.call, sizeof r.call, "%s", setting.call);
+        r.which = setting.which[0] != '\0' ? std::atoi(setting.which) : 1;
+        char* rest = nullptr;
+        for (char* name = strtok_r(setting.value, ",", &rest); name != nullptr && r.count < 8;
+             name = strtok_r(nullptr, ",", &rest)) {
+            int number = signal_number(name);
+            if (number != 0) r.signals[r.count++] = number;
+        }
     }
     return &r;
 }
 
-// Raises the signal asked for when this is the call to come before.
+// Raises the signals asked for when this is the call to come before.
 void raise_before(const char* call) {
     Raise* r = raising();
-    if (r->signal_number == 0 || std::strcmp(r->call, call) != 0) return;
-    if (++r->seen == r->which) (void)raise(r->signal_number);
+    if (r->count == 0 || std::strcmp(r->call, call) != 0) return;
+    if (++r->seen != r->which) return;
+    for (int i = 0; i < r->count; ++i) (void)raise(r->signals[i]);
+}
+
+// PENDING_AT_START, before the program's own code runs.
+__attribute__((constructor)) void leave_pending() {
+    const char* name = std::getenv("PENDING_AT_START");
+    int number = name != nullptr ? signal_number(name) : 0;
+    if (number == 0) return;
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, number);
+    (void)sigprocmask(SIG_BLOCK, &one, nullptr);
+    (void)raise(number);
 }
 
 template <typename T>
@@ -201,7 +239,8 @@ OPEN_THROUGH(open)
 OPEN_THROUGH(open64)
 #undef OPEN_THROUGH
 
-// openat, where a save makes its temporary file.
+// openat, where a save makes its temporary file, and how the program opens
+// a name as typed (from the current folder), which may be swapped as above.
 int openat(int dir, const char* name, int flags, ...) {
     static auto real_call = real<int (*)(int, const char*, int, ...)>("openat");
     mode_t mode = 0;
@@ -212,7 +251,8 @@ int openat(int dir, const char* name, int flags, ...) {
         va_end(args);
     }
     if ((flags & O_CREAT) != 0) raise_before("create");
-    return real_call(dir, name, flags, mode);
+    int fd = real_call(dir, name, flags, mode);
+    return dir == AT_FDCWD ? swap_after_open(fd, name, flags) : fd;
 }
 
 int ftruncate(int fd, off_t length) {
@@ -226,8 +266,10 @@ int posix_fallocate(int fd, off_t offset, off_t length) {
     raise_before("posix_fallocate");
     if (!fails("posix_fallocate")) return real_call(fd, offset, length);
     struct stat info {};
-    if (fault()->grow && fstat(fd, &info) == 0 && info.st_size < offset + length)
-        (void)ftruncate(fd, offset + length);
+    // A grow that itself fails is that call's failure, not the one asked for.
+    if (fault()->grow && fstat(fd, &info) == 0 && info.st_size < offset + length &&
+        ftruncate(fd, offset + length) != 0)
+        return errno;
     return fault()->error;
 }
 
