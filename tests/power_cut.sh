@@ -104,15 +104,16 @@ done
 
 # The file systems, as made for a new card or disk: name, type, whether it
 # has hard links (FAT and exFAT have none, so no file there is written in
-# place), whether it has a journal, mount options, repair; each has a disk,
-# a log and a copy for the replay.
+# place), what a rename may leave before the program has ended where there
+# is no journal (as the README says), mount options, repair; each has a
+# disk, a log and a copy for the replay.
 cat >"$ROOT/fs" <<'EOF'
-ext4 ext4 y y - e2fsck -p %s
-xfs xfs y y - -
-btrfs btrfs y y - -
-vfat vfat n n - fsck.fat -a -w %s
-vfat-flush vfat n n flush fsck.fat -a -w %s
-exfat exfat n n - fsck.exfat -p %s
+ext4 ext4 y - - e2fsck -p %s
+xfs xfs y - - -
+btrfs btrfs y - - -
+vfat vfat n empty-new - fsck.fat -a -w %s
+vfat-flush vfat n empty-new flush fsck.fat -a -w %s
+exfat exfat n missing-name - fsck.exfat -p %s
 EOF
 DRIVES=()
 while read -r name type _; do

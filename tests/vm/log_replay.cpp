@@ -10,12 +10,12 @@
 // "start-CASE" before a save and "done-CASE" once the program had ended.
 //
 // usage: log_replay LOG DISK COW NAME FSTYPE MOUNT_OPTIONS "REPAIR %s" CASES
-//                   JOURNAL
-// CASES lines: case file kind(replace|place) old(-: none) new. JOURNAL "n"
-// for a file system without one (FAT, exFAT), where a rename is several
-// writes: there, until the program has ended, a replaced file may be
-// missing and a new one empty while the temporary file beside it holds the
-// whole new file.
+//                   RENAME
+// CASES lines: case file kind(replace|place) old(-: none) new. RENAME, on
+// a file system without a journal, where a rename is several writes, what
+// it may leave until the program has ended, with the whole new file under
+// the temporary name beside it: "missing-name" (exFAT: a replaced file's
+// name missing), "empty-new" (FAT: a new file empty); "-" for nothing.
 // The log's super block, then one entry a sector: {sector, nr_sectors,
 // flags, data_len} little-endian, a mark's name after it, a write's data in
 // the sectors after it (admin-guide/device-mapper/log-writes.rst).
@@ -77,7 +77,7 @@ struct Replay {
     uint64_t disk_sectors = 0;
     std::vector<Entry> entries;
     std::vector<Case> cases;
-    bool journal = true;
+    std::string rename_leaves;  // absent-new-in-temp, empty-new-in-temp or -
     unsigned states = 0, repaired = 0, unmountable = 0, temp_beside = 0;
     std::mt19937_64 random{20270104};
 };
@@ -244,8 +244,7 @@ Phase phase_of(const Case& c, size_t epoch_end, bool all_fua_before_done) {
 }
 
 bool allowed(const Replay& r, const Case& c, Phase phase, const std::string& o) {
-    if (phase == DURING && !r.journal && (o == "absent-new-in-temp" || o == "empty-new-in-temp"))
-        return true;
+    if (phase == DURING && o == r.rename_leaves) return true;
     switch (phase) {
         case BEFORE: return o == (c.has_old ? "old" : "absent");
         case AFTER: return o == "new";
@@ -319,8 +318,8 @@ void judge(Replay* r, const std::vector<Write>& stretch, const std::vector<bool>
             // the temporary name, the file's own name not yet or emptily.
             bool in_temp = false;
             for (const std::vector<char>& t : temps) in_temp = in_temp || t == c.new_bytes;
-            if (in_temp && ((o == "absent" && c.has_old) || (o == "other" && have.empty())))
-                o = o == "absent" ? "absent-new-in-temp" : "empty-new-in-temp";
+            if (in_temp && o == "absent" && c.has_old) o = "absent-new-in-temp";
+            if (in_temp && o == "other" && have.empty() && !c.has_old) o = "empty-new-in-temp";
         }
         if (torn != SIZE_MAX) detail += " (a write torn)";
         Phase p = phase_of(c, epoch_end, fua_done[c.done]);
@@ -422,7 +421,7 @@ int load_cases(Replay* r, const char* path) {
 int main(int argc, char** argv) {
     if (argc != 10) {
         std::fprintf(stderr,
-                     "usage: log_replay LOG DISK COW NAME FSTYPE OPTIONS REPAIR CASES JOURNAL\n");
+                     "usage: log_replay LOG DISK COW NAME FSTYPE OPTIONS REPAIR CASES RENAME\n");
         return 2;
     }
     Replay r;
@@ -432,7 +431,9 @@ int main(int argc, char** argv) {
     r.fstype = argv[5];
     r.options = std::strcmp(argv[6], "-") == 0 ? "" : argv[6];
     r.repair = argv[7];
-    r.journal = std::strcmp(argv[9], "n") != 0;
+    r.rename_leaves = std::strcmp(argv[9], "missing-name") == 0 ? "absent-new-in-temp"
+                      : std::strcmp(argv[9], "empty-new") == 0  ? "empty-new-in-temp"
+                                                                : "-";
     r.mount_point = "/mnt/" + r.name;
     (void)::mkdir(r.mount_point.c_str(), 0755);
     r.log = ::open(argv[1], O_RDONLY | O_CLOEXEC);
