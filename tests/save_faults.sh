@@ -463,14 +463,34 @@ fi
 expect_listing write_only_size sample64.bin sample32.bin wo.bin other.bin
 
 # A replacement: the data reach the disk before the name points at them,
-# and the folder's new entry after that.
-reset_work
-printf 'old' >"$WORK/rom.bin"
-faulty '2FNsample64.bin\rSBNrom.bin\r\e\e\e' FILE_CALL_LOG="$WORK.log"
-no_error call_order
-order=$(grep -x -e 'fsync file' -e rename -e 'fsync folder' "$WORK.log" | tr '\n' ,)
-[ "$order" = 'fsync file,rename,fsync folder,' ] || fail "call_order: calls in the order $order"
-cmp -s "$WORK/rom.bin" "$WORK/sample64.bin" || fail "call_order: rom.bin is not the image"
+# the folder's entries after that, then the renamed file's own (FAT writes
+# the entry that names it there), and the freeing of the old file last. A
+# new file is given its name by its own sync before the folder's.
+while read -r old want; do
+    reset_work
+    rm -f "$WORK.log"
+    [ "$old" = old ] && printf 'old' >"$WORK/rom.bin"
+    faulty '2FNsample64.bin\rSBNrom.bin\r\e\e\e' FILE_CALL_LOG="$WORK.log"
+    no_error "call_order/$old"
+    order=$(grep -x -e 'fsync file' -e rename -e 'fsync folder' "$WORK.log" | tr '\n' ,)
+    [ "$order" = "$want" ] || fail "call_order/$old: calls in the order $order"
+    cmp -s "$WORK/rom.bin" "$WORK/sample64.bin" || fail "call_order/$old: rom.bin is not the image"
+done <<'CASES'
+old fsync file,rename,fsync folder,fsync file,fsync file,
+none fsync file,rename,fsync file,fsync folder,fsync file,
+CASES
+
+# A sync failing once the new file has the name: Write Error, though the
+# name is the new file's (it may not all be on the disk), and nothing is
+# left beside it.
+for n in 2 3; do
+    reset_work
+    printf 'old' >"$WORK/rom.bin"
+    faulty '2FNsample64.bin\rSBNrom.bin\r\e\e\e' FAIL_FILE_CALL="fsync:EIO:$n"
+    expect_error "renamed/fsync:$n" rom.bin Write
+    cmp -s "$WORK/rom.bin" "$WORK/sample64.bin" || fail "renamed/fsync:$n: rom.bin is not the image"
+    expect_listing "renamed/fsync:$n" sample64.bin sample32.bin rom.bin
+done
 
 # Another file put at the name between its opening and the check that the
 # name still leads to it (the first moved aside, still one link): the file

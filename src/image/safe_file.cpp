@@ -180,6 +180,29 @@ void sync_folder(int dir_fd) {
     ::close(fd);
 }
 
+// After the rename, the new file is on the disk under its name, and only
+// then is the old one freed, before the save is said done. On FAT, with no
+// journal, the folder's fsync writes the temporary name's removal and a new
+// name's entry as first made (empty), the renamed file's own fsync the entry
+// that names it; so an old file's entry is re-pointed only once the
+// temporary name is gone, and a new name is given the file before the
+// temporary one goes. The old file's clusters are freed once its last
+// descriptor closes, and put on the disk by a second fsync. 1 when a sync
+// fails: the new file has the name then, but may not all be on the disk.
+int finish_rename(SafeFile* file, int renamed) {
+    bool replaced = file->target_fd >= 0;
+    int result = replaced ? 0 : sync_file(renamed);
+    sync_folder(file->dir_fd);
+    if (replaced && sync_file(renamed) != 0) result = 1;
+    close_fd(&file->dir_fd);
+    close_fd(&file->target_fd);
+    if (sync_file(renamed) != 0) result = 1;
+    ::close(renamed);
+    forget_old_bytes(file);
+    signal_hold_end(&file->hold);
+    return result;
+}
+
 // The last step in place. A close can still fail (NFS and FUSE report
 // write-back errors there), and then the new bytes may not be what the
 // file holds: the old ones are put back through a second descriptor, so
@@ -355,19 +378,20 @@ int safe_file_commit(SafeFile* file) {
         return 1;
     }
     if (file->way == SAFE_IN_PLACE) return close_in_place(file);
-    int result = ::close(file->fd);
-    file->fd = -1;
+    // Kept open past the rename, to sync the file under its new name.
+    int renamed = ::fcntl(file->fd, F_DUPFD_CLOEXEC, 0);
+    int result = -1;
+    if (renamed >= 0) {
+        result = ::close(file->fd);
+        file->fd = -1;
+    }
     if (result != 0 || ::renameat(file->dir_fd, file->temp, file->dir_fd, file->base) != 0) {
+        if (renamed >= 0) ::close(renamed);
         safe_file_abort(file);
         return 1;
     }
     file->temp[0] = '\0';
-    sync_folder(file->dir_fd);
-    close_fd(&file->dir_fd);
-    close_fd(&file->target_fd);
-    forget_old_bytes(file);
-    signal_hold_end(&file->hold);
-    return 0;
+    return finish_rename(file, renamed);
 }
 
 void safe_file_abort(SafeFile* file) {

@@ -56,10 +56,12 @@ int safe_file_reserve(SafeFile* file, size_t length);
 // the save is undone before the signal acts).
 int safe_file_write(SafeFile* file, const void* data, size_t length, const OutputWaits& waits);
 
-// Makes the new contents the file's own. 0 on success; 1 when that fails,
-// and then the temporary file is gone and any earlier file is as it was
-// (written in place: its old bytes and size put back). A signal that would
-// end the program and came during the save acts once this returns.
+// Makes the new contents the file's own, on the disk. 0 on success; 1 when
+// that fails, and then the temporary file is gone and any earlier file is
+// as it was (written in place: its old bytes and size put back), except
+// after a replacement's rename, when a sync fails: the name is then the new
+// file's, which may not all be on the disk. A signal that would end the
+// program and came during the save acts once this returns.
 int safe_file_commit(SafeFile* file);
 
 // Gives up: closes and removes the temporary file, keeping any earlier one;
