@@ -181,3 +181,48 @@ as_nobody() {
         "$@"
     fi
 }
+
+# --- A virtual PC's initramfs, for the tests that boot one.
+
+# vm_kernel: sets KERNEL and KVER to the newest kernel in /boot with its
+# modules, or skips.
+vm_kernel() {
+    KERNEL=$(ls /boot/vmlinuz-* 2>/dev/null | sort -V | tail -1)
+    [ -n "$KERNEL" ] && [ -r "$KERNEL" ] || skip "no readable kernel in /boot (Debian package linux-image-amd64)"
+    KVER=${KERNEL#/boot/vmlinuz-}
+    [ -r "/lib/modules/$KVER/modules.dep" ] || skip "no modules for the kernel $KVER"
+}
+
+# vm_libraries <root> <program...>: the shared libraries the programs
+# load, copied under root at their own paths.
+vm_libraries() {
+    local root=$1 f
+    shift
+    for f in "$@"; do
+        ldd "$f" 2>/dev/null | grep -o '/[^ ]*'
+    done | sort -u | while read -r lib; do cp -L --parents "$lib" "$root"; done
+}
+
+# vm_modules <root> <module...>: the kernel's modules unpacked into
+# root/modules, each after those it needs, named in root/modules/order
+# (busybox's insmod takes them unpacked); skips when one is missing.
+vm_modules() {
+    local root=$1 m deps missing path name
+    shift
+    deps=$(for m in "$@"; do
+        modprobe -S "$KVER" --show-depends "$m" 2>/dev/null || echo "missing $m"
+    done)
+    missing=$(sed -n 's/^missing //p' <<<"$deps" | tr '\n' ' ')
+    [ -z "$missing" ] || skip "the kernel $KVER has no module $missing"
+    mkdir -p "$root/modules"
+    touch "$root/modules/order"
+    while read -r path; do
+        name=$(basename "$path")
+        case $name in
+            *.ko) cp "$path" "$root/modules/$name" ;;
+            *.ko.xz) name=${name%.xz} && busybox xz -dc "$path" >"$root/modules/$name" ;;
+            *) fail "setup: cannot unpack $path" && continue ;;
+        esac
+        echo "$name" >>"$root/modules/order"
+    done < <(sed -n 's/^insmod \([^ ]*\).*/\1/p' <<<"$deps" | awk '!seen[$0]++')
+}

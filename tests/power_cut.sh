@@ -30,10 +30,7 @@ require e2fsck e2fsprogs
 require mkfs.xfs xfsprogs
 require mkfs.btrfs btrfs-progs
 require modprobe kmod
-KERNEL=$(ls /boot/vmlinuz-* 2>/dev/null | sort -V | tail -1)
-[ -n "$KERNEL" ] && [ -r "$KERNEL" ] || skip "no readable kernel in /boot (Debian package linux-image-amd64)"
-KVER=${KERNEL#/boot/vmlinuz-}
-[ -r "/lib/modules/$KVER/modules.dep" ] || skip "no modules for the kernel $KVER"
+vm_kernel
 REPLAY=$BUILD/log_replay
 if [ ! -x "$REPLAY" ]; then
     fail "the build made no $REPLAY"
@@ -48,26 +45,10 @@ cp "$BIN" "$ROOT/bin/drivetab"
 cp "$REPLAY" "$ROOT/bin/log_replay"
 for tool in dmsetup fsck.fat fsck.exfat e2fsck; do cp "$(command -v $tool)" "$ROOT/bin/$tool"; done
 install -m 755 "$VM/power_cut_init" "$ROOT/init"
-for f in "$ROOT"/bin/*; do
-    ldd "$f" 2>/dev/null | grep -o '/[^ ]*'
-done | sort -u | while read -r lib; do cp -L --parents "$lib" "$ROOT"; done
+vm_libraries "$ROOT" "$ROOT"/bin/*
 
-deps=$(for m in virtio_pci virtio_blk loop dm_mod dm_log_writes dm_snapshot vfat nls_cp437 \
-    nls_ascii nls_utf8 nls_iso8859_1 exfat ext4 xfs btrfs; do
-    modprobe -S "$KVER" --show-depends "$m" 2>/dev/null || echo "missing $m"
-done)
-missing=$(sed -n 's/^missing //p' <<<"$deps" | tr '\n' ' ')
-[ -z "$missing" ] || skip "the kernel $KVER has no module $missing"
-touch "$ROOT/modules/order"
-while read -r path; do
-    name=$(basename "$path")
-    case $name in
-        *.ko) cp "$path" "$ROOT/modules/$name" ;;
-        *.ko.xz) name=${name%.xz} && busybox xz -dc "$path" >"$ROOT/modules/$name" ;;
-        *) fail "setup: cannot unpack $path" && continue ;;
-    esac
-    echo "$name" >>"$ROOT/modules/order"
-done < <(sed -n 's/^insmod \([^ ]*\).*/\1/p' <<<"$deps" | awk '!seen[$0]++')
+vm_modules "$ROOT" virtio_pci virtio_blk loop dm_mod dm_log_writes dm_snapshot vfat nls_cp437 \
+    nls_ascii nls_utf8 nls_iso8859_1 exfat ext4 xfs btrfs
 
 # The saves (keys after the sample is loaded), and per file: its case, its
 # name, replaced or written in place (a second link), its old bytes and

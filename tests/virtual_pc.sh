@@ -35,10 +35,7 @@ SEABIOS=/usr/share/seabios/bios-256k.bin
 QBOOT=/usr/share/qemu/qboot.rom
 [ -r $SEABIOS ] || skip "no $SEABIOS (Debian package seabios)"
 [ -r $QBOOT ] || skip "no $QBOOT (Debian package qemu-system-data)"
-KERNEL=$(ls /boot/vmlinuz-* 2>/dev/null | sort -V | tail -1)
-[ -n "$KERNEL" ] && [ -r "$KERNEL" ] || skip "no readable kernel in /boot (Debian package linux-image-amd64)"
-KVER=${KERNEL#/boot/vmlinuz-}
-[ -r "/lib/modules/$KVER/modules.dep" ] || skip "no modules for the kernel $KVER"
+vm_kernel
 DENY_LIB=$BUILD/libdeny_device_call.so
 if [ ! -r "$DENY_LIB" ]; then
     fail "the build made no $DENY_LIB"
@@ -52,29 +49,13 @@ cp "$(command -v busybox)" "$ROOT/bin/busybox"
 cp "$BIN" "$ROOT/bin/drivetab"
 cp "$DENY_LIB" "$ROOT/lib/deny_device_call.so"
 install -m 755 "$VM/init" "$ROOT/init"
-for f in "$ROOT/bin/busybox" "$ROOT/bin/drivetab" "$ROOT/lib/deny_device_call.so"; do
-    ldd "$f" 2>/dev/null | grep -o '/[^ ]*'
-done | sort -u | while read -r lib; do cp -L --parents "$lib" "$ROOT"; done
+vm_libraries "$ROOT" "$ROOT/bin/busybox" "$ROOT/bin/drivetab" "$ROOT/lib/deny_device_call.so"
 printf 'root:x:0:0:root:/:/bin/sh\nnobody:x:%s:%s:nobody:/:/bin/sh\n' $NOBODY_ID $NOBODY_ID >"$ROOT/etc/passwd"
 printf 'root:x:0:\nnogroup:x:%s:\n' $NOBODY_ID >"$ROOT/etc/group"
 
 # The kernel's modules for the result disk, loop devices and the file
-# systems, each after those it needs; busybox's insmod takes them unpacked.
-deps=$(for m in virtio_pci virtio_blk loop vfat nls_cp437 nls_ascii nls_utf8 exfat ext4; do
-    modprobe -S "$KVER" --show-depends "$m" 2>/dev/null || echo "missing $m"
-done)
-missing=$(sed -n 's/^missing //p' <<<"$deps" | tr '\n' ' ')
-[ -z "$missing" ] || skip "the kernel $KVER has no module $missing"
-touch "$ROOT/modules/order"
-while read -r path; do
-    name=$(basename "$path")
-    case $name in
-        *.ko) cp "$path" "$ROOT/modules/$name" ;;
-        *.ko.xz) name=${name%.xz} && busybox xz -dc "$path" >"$ROOT/modules/$name" ;;
-        *) fail "setup: cannot unpack $path" && continue ;;
-    esac
-    echo "$name" >>"$ROOT/modules/order"
-done < <(sed -n 's/^insmod \([^ ]*\).*/\1/p' <<<"$deps" | awk '!seen[$0]++')
+# systems.
+vm_modules "$ROOT" virtio_pci virtio_blk loop vfat nls_cp437 nls_ascii nls_utf8 exfat ext4
 
 # What the saves write, made here: the sample as binary and as Intel HEX;
 # and the bytes of the old files they replace.
