@@ -18,16 +18,8 @@
 
 namespace {
 
-struct Said {
-    int status;
-    std::string output;
-};
-
 Said validate(int first_bank, TestImage& t) {
-    Said said{-1, ""};
-    scripted_console_call(
-        "", [&] { said.status = validate_image(first_bank, t.image); }, &said.output);
-    return said;
+    return said_by([&] { return validate_image(first_bank, t.image); });
 }
 
 TEST(ValidateImageMessages, ValidImageSaysNothing) {
@@ -69,12 +61,8 @@ TEST(ValidateImageMessages, BadSumIsShownInLowerCaseHex) {
 class LoadMessages : public InTempDir<> {
 protected:
     Said load(int first_bank, TestImage& t, const std::string& name) {
-        Said said{-1, ""};
-        scripted_console_call(
-            "",
-            [&] { said.status = load_image_file(first_bank, t.image, PART_WHOLE, name.c_str()); },
-            &said.output);
-        return said;
+        return said_by(
+            [&] { return load_image_file(first_bank, t.image, PART_WHOLE, name.c_str()); });
     }
 };
 
@@ -158,10 +146,8 @@ TEST_F(ResidentRomMessages, EachFailureIsTold) {
         if (c.changed != 0) bytes[c.changed] = c.value;
         ASSERT_TRUE(write_file(path("physmem"), std::string(bytes.begin(), bytes.end())));
         TestImage t;
-        Said said{-1, ""};
         std::string device = path(c.device);
-        scripted_console_call(
-            "", [&] { said.status = load_from_rom(0, t.image, device.c_str()); }, &said.output);
+        Said said = said_by([&] { return load_from_rom(0, t.image, device.c_str()); });
         EXPECT_EQ(said.status, message.empty() ? 0 : 1);
         EXPECT_EQ(said.output, message);
     }

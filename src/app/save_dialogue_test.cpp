@@ -52,20 +52,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ChecksumLine, ::testing::ValuesIn(CORRECTION_CAS
 
 class WriteMessages : public InTempDir<> {
 protected:
-    struct Said {
-        int status;
-        std::string output;
-    };
     Said write(const std::string& name) {
-        Said said{-1, ""};
-        scripted_console_call(
-            "",
-            [&] {
-                said.status =
-                    write_image_file(0, t_.image, FORMAT_BINARY, PART_WHOLE, name.c_str());
-            },
-            &said.output);
-        return said;
+        return said_by(
+            [&] { return write_image_file(0, t_.image, FORMAT_BINARY, PART_WHOLE, name.c_str()); });
     }
     TestImage t_;
 };
