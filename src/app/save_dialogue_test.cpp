@@ -6,11 +6,11 @@
 
 #include <climits>
 #include <string>
-#include <sys/resource.h>
 
 #include "checksum_cases.h"
 #include "dialogue_texts.h"
 #include "file_bytes.h"
+#include "file_size_limit.h"
 #include "image/checksum.h"
 #include "prerequisites.h"
 #include "scripted_console.h"
@@ -71,13 +71,12 @@ TEST_F(WriteMessages, OpenErrorShowsTheNameAsTyped) {
 
 TEST_F(WriteMessages, WriteErrorShowsTheNameAsTyped) {
     // A file-size limit below the file's size: nothing can be written.
-    struct rlimit before {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    struct rlimit small = before;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    Said said = write(path("out.bin"));
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+    Said said{-1, ""};
+    {
+        FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.lowered);
+        said = write(path("out.bin"));
+    }
     EXPECT_EQ(said.status, 1);
     EXPECT_EQ(said.output, "\n\a? '" + path("out.bin") + "' Write Error\n");
 }
