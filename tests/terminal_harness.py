@@ -176,6 +176,31 @@ def open_name_prompt(s):
     s.wait_cursor(len(PROMPT) + 1)
 
 
+def cells_after_prompt(s):
+    """The screen's cells from the prompt's row on, as one string."""
+    lines = s.lines()
+    row = max(i for i, line in enumerate(lines) if "Filename:" in line)
+    return "".join(lines[row:])[len(PROMPT):]
+
+
+def name_cells(s):
+    """The cells after the prompt, rows joined, as the screen shows them."""
+    return cells_after_prompt(s).rstrip()
+
+
+def rows_with(s, text):
+    """How many rows show text and nothing after it."""
+    return sum(1 for line in s.lines() if line.rstrip() == text)
+
+
+def stopped_and_continued(s, what):
+    """Waits for the program's stop (by its own suspend key) and continues
+    its job, as fg would."""
+    s.wait(lambda: s.state() == "T", "%s: the program stopped" % what)
+    s.continue_job()
+    s.wait(lambda: s.state() != "T" and s.is_raw(), "%s: raw mode after the continue" % what)
+
+
 class PtySession(Screen):
     """The program on a pseudo-terminal of the given size, its output kept
     as bytes and on an XtermScreen. Keys are written to the terminal as
