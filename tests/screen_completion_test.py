@@ -12,7 +12,7 @@ import sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from terminal_harness import (PROMPT, PtySession, Skip, check, name_cells,  # noqa: E402
-                              open_name_prompt, rows_with, run, summary)
+                              open_name_prompt, refusal, rows_with, run, summary)
 
 BIN, WORK = sys.argv[1], sys.argv[2]
 
@@ -45,7 +45,7 @@ def completion():
                 s.send(key)
             s.wait(lambda: name_cells(s) == shown, "%s: %r on screen" % (name, shown))
             s.send("\r")
-            s.wait_text("Too Short" if shown.endswith("n") else "Not Found")
+            s.wait_text(refusal("TOO_SHORT" if shown.endswith("n") else "NOT_FOUND"))
             check("'%s'" % shown in "".join(s.lines()), "%s: the program holds another name" % name, s)
             s.send(b"\x03")
             s.end()
@@ -73,7 +73,7 @@ def completion_list():
         s.send("64.eb" + "\x7f" * 5 + "64.b\t")
         s.wait(lambda: name_cells(s) == "sample64.bin", "completed after the list")
         s.send("\r")
-        s.wait_text("'sample64.bin' Too Short")
+        s.wait_text(refusal("TOO_SHORT", "sample64.bin"))
         s.send(b"\x03")
         s.end()
 
@@ -97,7 +97,7 @@ def completion_home():
         expected = typed[:-2] + "roms/bios.bin"
         s.wait(lambda: name_cells(s) == expected, "%r completed" % expected)
         s.send("\r")
-        s.wait_text("'%s' Too Short" % expected)
+        s.wait_text(refusal("TOO_SHORT", expected))
         s.send(b"\x03")
         s.end()
 
@@ -132,7 +132,7 @@ def many_matches():
             else:
                 check(above == question, "%r: %r above the prompt" % (answer, above), s)
             s.send("1\r")
-            s.wait_text("'many/f1' Not Found")
+            s.wait_text(refusal("NOT_FOUND", "many/f1"))
             s.send(b"\x03")
             s.end()
 

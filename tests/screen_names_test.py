@@ -16,7 +16,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pyte  # noqa: E402
 from terminal_harness import (PROMPT, PtySession, cells_after_prompt, check,  # noqa: E402
-                              name_cells, open_name_prompt, run, summary)
+                              name_cells, open_name_prompt, refusal, run, summary)
 from xterm_screen import XtermScreen  # noqa: E402
 
 BIN, WORK = sys.argv[1], sys.argv[2]
@@ -71,9 +71,9 @@ def backspace(columns):
             check(shown.rstrip() == held and shown[len(held):].strip() == "",
                   "%d columns, %s: screen %r, name %r" % (columns, name, shown.rstrip(), held), s)
             s.send("\r")
-            s.wait_text("Not Found")
+            s.wait_text(refusal("NOT_FOUND"))
             joined = "".join(s.lines())
-            check("'%s' Not Found" % held in joined,
+            check(refusal("NOT_FOUND", held) in joined,
                   "%d columns, %s: the program holds another name" % (columns, name), s)
             s.send(b"\x03")
             s.end()
@@ -127,8 +127,8 @@ def utf8_names():
             s.send(b"\x00")  # Ctrl-Space adds nothing; its echo-free read settles the keys
             s.wait(lambda: name_cells(s) == cells, "%s: the cells %r" % (name, cells))
             s.send("\r")
-            s.wait_text("Not Found")
-            check("'%s' Not Found" % held in "".join(s.lines()),
+            s.wait_text(refusal("NOT_FOUND"))
+            check(refusal("NOT_FOUND", held) in "".join(s.lines()),
                   "%s: the program holds another name" % name, s)
             s.send(b"\x03")
             s.end()
@@ -160,7 +160,7 @@ def hostile_names():
         s.send("\x7f" * 8)  # RED, m, 1, 4, [ and the control
         s.wait(lambda: name_cells(s) == "evil/z", "the control erased whole")
         s.send("\t\r")
-        s.wait_text("'evil/z?[41mRED' Too Short")
+        s.wait_text(refusal("TOO_SHORT", "evil/z?[41mRED"))
         check(plain(s), "a name changed the terminal's colours", s)
         s.send(b"\x03")
         s.end()
@@ -189,7 +189,7 @@ def bytes_and_marks():
             s.send(b"\x00")  # adds nothing; its echo-free read settles the keys
             s.wait(lambda: name_cells(s) == cells, "%s: the cells %r" % (name, cells))
             s.send("\r")
-            s.wait_text("'%s' Not Found" % held)
+            s.wait_text(refusal("NOT_FOUND", held))
             s.send(b"\x03")
             s.end()
 

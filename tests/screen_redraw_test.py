@@ -12,9 +12,9 @@ import time
 # No compiled modules left in the checkout, which is not the tests' to write.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from terminal_harness import (PROMPT, SOURCE_ROW, PtySession, cells_after_prompt,  # noqa: E402
+from terminal_harness import (PROMPT, PtySession, SOURCE_ROW, cells_after_prompt,  # noqa: E402
                               check, dialogue_text, name_cells, on_screen, open_name_prompt,
-                              rows_with, run, stopped_and_continued, summary)
+                              refusal, rows_with, run, stopped_and_continued, summary)
 
 BIN, WORK = sys.argv[1], sys.argv[2]
 
@@ -52,10 +52,10 @@ def resize_redraws():
             check(shown[len(held):].strip() == "", "%s: left on screen %r" % (what, shown), s)
             s.send("Z\r")
             # The message may wrap too: the rows are read as one text.
-            s.wait(lambda: "Not Found" in "".join(s.lines()) and
+            s.wait(lambda: refusal("NOT_FOUND") in "".join(s.lines()) and
                    "".join(s.lines()).rstrip().endswith("Esc=Prev Menu"),
                    "%s: the message and the menu" % what)
-            check("'%sZ' Not Found" % held in "".join(s.lines()),
+            check(refusal("NOT_FOUND", held + "Z") in "".join(s.lines()),
                   "%s: the program holds another name" % what, s)
             # Written by then, had the resize made the prompt again.
             check(sum("Filename:" in line for line in s.lines()) == prompts,

@@ -39,6 +39,15 @@ def dialogue_text(name):
     return dialogue_bytes(name).decode("latin-1").replace("\xfe", "\u25a0")
 
 
+def refusal(name, *values):
+    """A refusal of support/dialogue_texts.h as its line shows it, after the
+    bell and the "? ": with values (the name as shown, for BAD_RECORD also
+    the line) the whole line, as "'x' Not Found"; without, only the words
+    after the name, as "Not Found"."""
+    line = dialogue_text(name).strip("\n").lstrip("\a")[len("? "):]
+    return line % values if values else line.split("%s")[-1].lstrip("' ")
+
+
 def on_screen(text):
     """Text as the program writes it to a terminal: CR LF line ends, UTF-8."""
     return text.replace("\n", "\r\n").encode("utf-8")

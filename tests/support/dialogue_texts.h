@@ -51,6 +51,25 @@ inline const std::string EDIT_MORE = "\n  Edit more [y/n] ? ";
 inline const std::string ILLEGAL_00 = "\a  ? Illegal CtrlByte 0x00 (must be xxxx1xxx)";
 inline const std::string ILLEGAL_FFC0 = "\a  ? Illegal CtrlByte 0xFFC0 (must be xxxx1xxx)";
 
+// The refusals of loading and saving, each on a line of its own after a
+// bell: the name as typed in place of %s (named() below fills it in), the
+// line of a bad record, the sum or the system's reason in the others.
+inline const std::string NOT_FOUND = "\n\a? '%s' Not Found\n";
+inline const std::string READ_ERROR = "\n\a? '%s' Read Error\n";
+inline const std::string TOO_SHORT = "\n\a? File '%s' Too Short\n";
+inline const std::string BAD_RECORD = "\n\a? '%s' Bad Intel HEX Record (line %d)\n";
+inline const std::string NOT_AN_AT = "\n\a? Not an IBM PC/AT or Compatible BIOS\n";
+inline const std::string CHECKSUM_ERROR = "\n\a? ROM Image Checksum Error (0x%x)\n";
+inline const std::string ROM_NOT_READABLE = "\n\a? Resident ROM Not Readable (%s)\n";
+inline const std::string OPEN_ERROR = "\n\a? '%s' Open Error\n";
+inline const std::string WRITE_ERROR = "\n\a? '%s' Write Error\n";
+
+// A refusal above with its %s replaced by name, which may be of any length.
+inline std::string named(const std::string& text, const std::string& name) {
+    std::string said = text;
+    return said.replace(said.find("%s"), 2, name);
+}
+
 // A name prompt above, for an image of kb KB (the halves take kb / 2).
 inline std::string name_prompt(const std::string& text, int kb) {
     char prompt[80];
