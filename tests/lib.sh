@@ -163,7 +163,7 @@ no_error() {
 # expect_error <case> <name> <kind> [what follows]: the output in $OUT shows
 # name typed, then "? 'name' <kind> Error" and the edit menu again.
 expect_error() {
-    expect_text "$1" "$2$(dialogue_message "${3^^}_ERROR" "$2")"$'\n'"$EDIT_MENU${4:-}"
+    expect_text "$1" "$2$(dialogue_message "FILE_${3^^}_ERROR" "$2")"$'\n'"$EDIT_MENU${4:-}"
 }
 
 # The user permission cases run the program as when the tests run as root,

@@ -431,7 +431,7 @@ mkfifo "$WORK.input"
 runner=$!
 exec 5>"$WORK.input"
 printf '%b' '2FNsample64.bin\rSBNlocked/new.bin\r' >&5
-refused=$(dialogue_message OPEN_ERROR locked/new.bin | tr -d '\n\a')
+refused=$(dialogue_message FILE_OPEN_ERROR locked/new.bin | tr -d '\n\a')
 for _ in $(seq 200); do
     grep -qF "$refused" "$OUT" && break
     sleep 0.1

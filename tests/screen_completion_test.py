@@ -45,7 +45,7 @@ def completion():
                 s.send(key)
             s.wait(lambda: name_cells(s) == shown, "%s: %r on screen" % (name, shown))
             s.send("\r")
-            s.wait_text(refusal("TOO_SHORT" if shown.endswith("n") else "NOT_FOUND"))
+            s.wait_text(refusal("FILE_TOO_SHORT" if shown.endswith("n") else "FILE_NOT_FOUND"))
             check("'%s'" % shown in "".join(s.lines()), "%s: the program holds another name" % name, s)
             s.send(b"\x03")
             s.end()
@@ -73,7 +73,7 @@ def completion_list():
         s.send("64.eb" + "\x7f" * 5 + "64.b\t")
         s.wait(lambda: name_cells(s) == "sample64.bin", "completed after the list")
         s.send("\r")
-        s.wait_text(refusal("TOO_SHORT", "sample64.bin"))
+        s.wait_text(refusal("FILE_TOO_SHORT", "sample64.bin"))
         s.send(b"\x03")
         s.end()
 
@@ -97,7 +97,7 @@ def completion_home():
         expected = typed[:-2] + "roms/bios.bin"
         s.wait(lambda: name_cells(s) == expected, "%r completed" % expected)
         s.send("\r")
-        s.wait_text(refusal("TOO_SHORT", expected))
+        s.wait_text(refusal("FILE_TOO_SHORT", expected))
         s.send(b"\x03")
         s.end()
 
@@ -132,7 +132,7 @@ def many_matches():
             else:
                 check(above == question, "%r: %r above the prompt" % (answer, above), s)
             s.send("1\r")
-            s.wait_text(refusal("NOT_FOUND", "many/f1"))
+            s.wait_text(refusal("FILE_NOT_FOUND", "many/f1"))
             s.send(b"\x03")
             s.end()
 

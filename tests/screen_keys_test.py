@@ -79,7 +79,7 @@ def keys_in_a_name():
             s.wait(lambda: name_cells(s) == held, "%r after %r" % (held, sent))
         # Keypad Enter ends the name.
         s.send("\x1bOM")
-        s.wait_text(refusal("NOT_FOUND", held))
+        s.wait_text(refusal("FILE_NOT_FOUND", held))
         s.send(b"\x03")
         s.end()
 
@@ -104,7 +104,7 @@ def split_sequences():
                     time.sleep(CUT_OFF if parts[i - 1] == CUT_OFF else 0.06)
                 s.send(part)
         s.send("\r")
-        s.wait_text(refusal("NOT_FOUND", "?HH;H"))
+        s.wait_text(refusal("FILE_NOT_FOUND", "?HH;H"))
         s.wait_text("Source of BIOS Image:", 2)
         s.send("\x1b")
         time.sleep(0.06)
@@ -125,7 +125,7 @@ def cr_lf():
     with PtySession(BIN, WORK, 80) as s:
         open_name_prompt(s)
         s.send("ab\r\n")
-        s.wait_text(refusal("NOT_FOUND", "ab"))
+        s.wait_text(refusal("FILE_NOT_FOUND", "ab"))
         s.wait_text("Source of BIOS Image:", 2)
         time.sleep(0.3)
         check(s.text().count("Source of BIOS Image:") == 2, "CR LF counted twice", s)
@@ -150,7 +150,7 @@ def esc_alone():
             s.send("\x1b")
             what = "Esc Esc in one write" if together else "Esc alone"
             check(s.end() == 0, "%s: Esc did not end the program with 0" % what, s)
-            check(refusal("NOT_FOUND") not in s.text(), "%s: a name was looked for" % what, s)
+            check(refusal("FILE_NOT_FOUND") not in s.text(), "%s: a name was looked for" % what, s)
 
 
 # --- A lone Esc acts once the wait for the rest of a sequence, a tenth of a
@@ -193,7 +193,7 @@ def backspace_forms():
                 s.send(data)
             s.wait(lambda: name_cells(s) == held, "%s: %r on screen" % (name, held))
             s.send("\r")
-            s.wait_text(refusal("NOT_FOUND", held))
+            s.wait_text(refusal("FILE_NOT_FOUND", held))
             s.send(b"\x03")
             s.end()
 

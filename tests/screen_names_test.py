@@ -71,9 +71,9 @@ def backspace(columns):
             check(shown.rstrip() == held and shown[len(held):].strip() == "",
                   "%d columns, %s: screen %r, name %r" % (columns, name, shown.rstrip(), held), s)
             s.send("\r")
-            s.wait_text(refusal("NOT_FOUND"))
+            s.wait_text(refusal("FILE_NOT_FOUND"))
             joined = "".join(s.lines())
-            check(refusal("NOT_FOUND", held) in joined,
+            check(refusal("FILE_NOT_FOUND", held) in joined,
                   "%d columns, %s: the program holds another name" % (columns, name), s)
             s.send(b"\x03")
             s.end()
@@ -127,8 +127,8 @@ def utf8_names():
             s.send(b"\x00")  # Ctrl-Space adds nothing; its echo-free read settles the keys
             s.wait(lambda: name_cells(s) == cells, "%s: the cells %r" % (name, cells))
             s.send("\r")
-            s.wait_text(refusal("NOT_FOUND"))
-            check(refusal("NOT_FOUND", held) in "".join(s.lines()),
+            s.wait_text(refusal("FILE_NOT_FOUND"))
+            check(refusal("FILE_NOT_FOUND", held) in "".join(s.lines()),
                   "%s: the program holds another name" % name, s)
             s.send(b"\x03")
             s.end()
@@ -160,7 +160,7 @@ def hostile_names():
         s.send("\x7f" * 8)  # RED, m, 1, 4, [ and the control
         s.wait(lambda: name_cells(s) == "evil/z", "the control erased whole")
         s.send("\t\r")
-        s.wait_text(refusal("TOO_SHORT", "evil/z?[41mRED"))
+        s.wait_text(refusal("FILE_TOO_SHORT", "evil/z?[41mRED"))
         check(plain(s), "a name changed the terminal's colours", s)
         s.send(b"\x03")
         s.end()
@@ -189,7 +189,7 @@ def bytes_and_marks():
             s.send(b"\x00")  # adds nothing; its echo-free read settles the keys
             s.wait(lambda: name_cells(s) == cells, "%s: the cells %r" % (name, cells))
             s.send("\r")
-            s.wait_text(refusal("NOT_FOUND", held))
+            s.wait_text(refusal("FILE_NOT_FOUND", held))
             s.send(b"\x03")
             s.end()
 

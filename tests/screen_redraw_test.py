@@ -52,10 +52,10 @@ def resize_redraws():
             check(shown[len(held):].strip() == "", "%s: left on screen %r" % (what, shown), s)
             s.send("Z\r")
             # The message may wrap too: the rows are read as one text.
-            s.wait(lambda: refusal("NOT_FOUND") in "".join(s.lines()) and
+            s.wait(lambda: refusal("FILE_NOT_FOUND") in "".join(s.lines()) and
                    "".join(s.lines()).rstrip().endswith("Esc=Prev Menu"),
                    "%s: the message and the menu" % what)
-            check(refusal("NOT_FOUND", held + "Z") in "".join(s.lines()),
+            check(refusal("FILE_NOT_FOUND", held + "Z") in "".join(s.lines()),
                   "%s: the program holds another name" % what, s)
             # Written by then, had the resize made the prompt again.
             check(sum("Filename:" in line for line in s.lines()) == prompts,

@@ -54,7 +54,7 @@ def stop_and_continue():
         s.send("c\x7fd")
         s.wait(lambda: name_cells(s) == "abd", "abd after continuing")
         s.send("\r")
-        s.wait_text(refusal("NOT_FOUND", "abd"))
+        s.wait_text(refusal("FILE_NOT_FOUND", "abd"))
         s.send(b"\x03")
         check(s.end() == 255, "Ctrl-C after continuing did not end with 255")
         check_restored("the settings of the stop", changed, s.settings_after)
@@ -89,7 +89,7 @@ def suspend_key():
             check(stops or s.shown().count(PROMPT.encode()) == 1,
                   "%s: the prompt written again" % what, s)
             s.send("\r")
-            s.wait_text(refusal("NOT_FOUND", held))
+            s.wait_text(refusal("FILE_NOT_FOUND", held))
             s.send(b"\x03")
             check(s.end() == 255, "%s: Ctrl-C did not end with 255" % what)
             s.restored(what)
@@ -157,7 +157,7 @@ def job_control_ancestors():
                 s.wait(lambda: rows_with(s, PROMPT + "ab") == 2, "%s: the prompt again" % what)
             s.wait(lambda: name_cells(s) == held, "%s: the name %r" % (what, held))
             s.send("\r")
-            s.wait_text(refusal("NOT_FOUND", held))
+            s.wait_text(refusal("FILE_NOT_FOUND", held))
             s.send(b"\x03")
             check(s.end() == 255, "%s: Ctrl-C did not end with 255" % what)
 

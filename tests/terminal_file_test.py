@@ -210,7 +210,7 @@ def writer_comes_later():
         s.wait_output(on_screen(EDIT_MENU))
         s.send("\x1b\x1b\x1b")
         check(s.end() == 0, "writer comes later: Esc did not end with 0", s)
-        check(refusal("TOO_SHORT").encode() not in s.all_output(),
+        check(refusal("FILE_TOO_SHORT").encode() not in s.all_output(),
               "writer comes later: Too Short", s)
         s.restored("writer comes later")
 
@@ -276,7 +276,7 @@ def reader_goes_away():
             writes = None
             os.close(reader)
             reader = None
-            s.wait_output(on_screen("? %s\n" % refusal("WRITE_ERROR", "fifo")))
+            s.wait_output(on_screen("? %s\n" % refusal("FILE_WRITE_ERROR", "fifo")))
             # The edit menu again, after the message.
             s.wait_output(on_screen(EDIT_MENU), 2)
             s.send("\x1b\x1b\x1b")

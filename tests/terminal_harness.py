@@ -41,7 +41,7 @@ def dialogue_text(name):
 
 def refusal(name, *values):
     """A refusal of support/dialogue_texts.h as its line shows it, after the
-    bell and the "? ": with values (the name as shown, for BAD_RECORD also
+    bell and the "? ": with values (the name as shown, for BAD_HEX_RECORD also
     the line) the whole line, as "'x' Not Found"; without, only the words
     after the name, as "Not Found"."""
     line = dialogue_text(name).strip("\n").lstrip("\a")[len("? "):]

@@ -112,7 +112,7 @@ def key_mapping(tmux):
         s.send("y")
         s.wait_line(r"Filename: HPKMGORSIQ;<=>\?@ABCD;\?KGGGOOSzy$")
         s.keys("C-j")
-        s.wait_text("? " + refusal("NOT_FOUND", "HPKMGORSIQ;<=>?@ABCD;?KGGGOOSzy"))
+        s.wait_text("? " + refusal("FILE_NOT_FOUND", "HPKMGORSIQ;<=>?@ABCD;?KGGGOOSzy"))
         s.wait_text("Source of BIOS Image:", 2)
         s.keys("C-c")
         s.finish(255)
@@ -192,7 +192,7 @@ def suspend_in_name(tmux):
         s.send("c")
         s.wait_line("Filename: ac$")
         s.keys("Enter")
-        s.wait_text(refusal("NOT_FOUND", "ac"))
+        s.wait_text(refusal("FILE_NOT_FOUND", "ac"))
         s.keys("C-c")
         s.finish(255)
 

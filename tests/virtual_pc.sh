@@ -254,7 +254,7 @@ check_disks() {
                         new-*) OUT=$d/disk/$case.out no_error "$case" ;;
                         old-* | absent-none) OUT=$d/disk/$case.out expect_error "$case" rom Write ;;
                         absent-*) fail "$case: the old file is gone" ;;
-                        *) fail "$case: rom is neither the whole new file nor the old one; the dialogue says $(grep -aoF "$(dialogue_message WRITE_ERROR rom | tr -d '\n\a')" "$d/disk/$case.out" || echo nothing)" ;;
+                        *) fail "$case: rom is neither the whole new file nor the old one; the dialogue says $(grep -aoF "$(dialogue_message FILE_WRITE_ERROR rom | tr -d '\n\a')" "$d/disk/$case.out" || echo nothing)" ;;
                     esac
                     [ "$outcome" = "$want" ] || [ "$outcome" = other ] || fail "$case: rom is $outcome, expected $want"
                     [ -z "$left" ] || fail "$case: left $left behind"

@@ -65,7 +65,7 @@ TEST_F(WriteMessages, OpenErrorShowsTheNameAsTyped) {
     for (const std::string& name : names) {
         Said said = write(name);
         EXPECT_EQ(said.status, 1);
-        EXPECT_EQ(said.output, "\n\a? '" + name + "' Open Error\n");
+        EXPECT_EQ(said.output, named(FILE_OPEN_ERROR, name));
     }
 }
 
@@ -78,7 +78,7 @@ TEST_F(WriteMessages, WriteErrorShowsTheNameAsTyped) {
         said = write(path("out.bin"));
     }
     EXPECT_EQ(said.status, 1);
-    EXPECT_EQ(said.output, "\n\a? '" + path("out.bin") + "' Write Error\n");
+    EXPECT_EQ(said.output, named(FILE_WRITE_ERROR, path("out.bin")));
 }
 
 // "~/" is the home folder, put in before the file is opened.
