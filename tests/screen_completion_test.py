@@ -11,8 +11,8 @@ import sys
 # No compiled modules left in the checkout, which is not the tests' to write.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from terminal_harness import (PROMPT, PtySession, Skip, check, name_cells,  # noqa: E402
-                              open_name_prompt, refusal, rows_with, run, summary)
+from terminal_harness import (PROMPT, PtySession, Skip, check, hundred_matches,  # noqa: E402
+                              name_cells, open_name_prompt, refusal, rows_with, run, summary)
 
 BIN, WORK = sys.argv[1], sys.argv[2]
 
@@ -105,11 +105,7 @@ def completion_home():
 # --- From 100 matches on, a second Tab asks first, as bash does: y or Space
 # lists them, n, Esc or Backspace writes the prompt again; other keys ring.
 def many_matches():
-    folder = os.path.join(WORK, "many")
-    os.makedirs(folder, exist_ok=True)
-    for i in range(100):
-        open(os.path.join(folder, "f%02d" % i), "w").close()
-    question = "Display all 100 possibilities? (y or n)"
+    question = hundred_matches(WORK)
     for answer, listed in (("n", False), ("\x1b", False), ("\x7f", False), ("y", True),
                            (" ", True)):
         with PtySession(BIN, WORK, 80) as s:

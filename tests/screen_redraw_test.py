@@ -13,8 +13,9 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from terminal_harness import (PROMPT, PtySession, SOURCE_ROW, cells_after_prompt,  # noqa: E402
-                              check, dialogue_text, name_cells, on_screen, open_name_prompt,
-                              refusal, rows_with, run, stopped_and_continued, summary)
+                              check, dialogue_text, hundred_matches, name_cells, on_screen,
+                              open_cylinder_field, open_name_prompt, refusal, rows_with, run,
+                              stopped_and_continued, summary)
 
 BIN, WORK = sys.argv[1], sys.argv[2]
 
@@ -69,13 +70,7 @@ def resize_redraws():
 def number_redraws():
     field = "    Cylinder [306] = "
     with PtySession(BIN, WORK, 80) as s:
-        open_name_prompt(s)
-        s.send("sample64.bin\r")
-        s.wait_text("Edit Hard Disk Table:")
-        s.send("e")
-        s.wait_text("(1 - 63):")
-        s.send("1\r")
-        s.wait_text(field)
+        open_cylinder_field(s, field)
         s.send("30")
         s.wait(lambda: rows_with(s, field + "30") == 1, "the number")
         s.resize(60)
@@ -127,11 +122,7 @@ def resize_at_a_menu():
 # and continue, and after a change of width, the question comes back (not
 # the name's prompt), once, and its answer still counts.
 def events_at_the_question():
-    folder = os.path.join(WORK, "many")
-    os.makedirs(folder, exist_ok=True)
-    for i in range(100):
-        open(os.path.join(folder, "f%02d" % i), "w").close()
-    question = "Display all 100 possibilities? (y or n)"
+    question = hundred_matches(WORK)
     for what in ("stopped", "resized"):
         with PtySession(BIN, WORK, 80) as s:
             open_name_prompt(s)

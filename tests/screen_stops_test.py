@@ -15,8 +15,9 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from terminal_harness import (PROMPT, PtySession, SIZE_ROW, SOURCE_ROW, check,  # noqa: E402
-                              check_restored, dialogue_text, name_cells, open_name_prompt, refusal,
-                              rows_with, run, stopped_and_continued, summary)
+                              check_restored, dialogue_text, name_cells, open_cylinder_field,
+                              open_name_prompt, refusal, rows_with, run, stopped_and_continued,
+                              summary)
 
 BIN, WORK = sys.argv[1], sys.argv[2]
 
@@ -98,13 +99,7 @@ def suspend_key():
 def suspend_key_in_a_number():
     field = "    Cylinder [306] = "
     with PtySession(BIN, WORK, 80) as s:
-        open_name_prompt(s)
-        s.send("sample64.bin\r")
-        s.wait_text("Edit Hard Disk Table:")
-        s.send("e")
-        s.wait_text("(1 - 63):")
-        s.send("1\r")
-        s.wait_text(field)
+        open_cylinder_field(s, field)
         s.send("30\x1a4")
         stopped_and_continued(s, "a number")
         s.wait(lambda: rows_with(s, field + "30") == 2, "the number again")

@@ -202,6 +202,28 @@ def rows_with(s, text):
     return sum(1 for line in s.lines() if line.rstrip() == text)
 
 
+def hundred_matches(work):
+    """A folder "many" in work holding f00 to f99, where a second Tab asks
+    before it lists them; returns the question as the screen shows it."""
+    folder = os.path.join(work, "many")
+    os.makedirs(folder, exist_ok=True)
+    for i in range(100):
+        open(os.path.join(folder, "f%02d" % i), "w").close()
+    return dialogue_text("MATCHES_QUESTION").lstrip("\n") % 100
+
+
+def open_cylinder_field(s, field):
+    """From the size menu, sample64.bin loaded, to the first field of type
+    1's entry (field, the cylinders' prompt), the cursor after it."""
+    open_name_prompt(s)
+    s.send("sample64.bin\r")
+    s.wait_text("Edit Hard Disk Table:")
+    s.send("e")
+    s.wait_text("(1 - 63):")
+    s.send("1\r")
+    s.wait_text(field)
+
+
 def stopped_and_continued(s, what):
     """Waits for the program's stop (by its own suspend key) and continues
     its job, as fg would."""

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dialogue_texts.h"
 #include "entry/prompt.h"
 #include "prerequisites.h"
 #include "prompt_outcome.h"
@@ -98,7 +99,7 @@ TEST_F(ReadLineTab, ManyMatchesAskBeforeTheList) {
     ASSERT_EQ(mkdir((dir_ + "many").c_str(), 0755), 0);
     for (int i = 0; i < 100; ++i) touch(dir_ + "many/f" + std::to_string(100 + i));
     const std::string name = dir_ + "many/f1";
-    const std::string question = "\nDisplay all 100 possibilities? (y or n)";
+    const std::string question = name_prompt(MATCHES_QUESTION, 100);
     const std::string prompt = "\n    Enter Name: ";
     struct Case {
         std::string answer;

@@ -67,6 +67,9 @@ inline const std::string FILE_OPEN_ERROR = "\n\a? '%s' Open Error\n";
 inline const std::string FILE_WRITE_ERROR = "\n\a? '%s' Write Error\n";
 inline const std::string NOT_ENOUGH_MEMORY = "\n\a? Not Enough Memory\n";
 
+// The question a second Tab asks before listing %d matches, many of them.
+inline const std::string MATCHES_QUESTION = "\nDisplay all %d possibilities? (y or n)";
+
 // A refusal above with its %s replaced by name, which may be of any length.
 inline std::string named(const std::string& text, const std::string& name) {
     std::string said = text;
