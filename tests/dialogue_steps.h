@@ -65,9 +65,7 @@ inline Steps start_with(int kb, const std::string& name) {
 }
 
 // A load refused with message: back at the source menu.
-inline Steps load_refused(const std::string& message) {
-    return {"", "\n\a? " + message + "\n" + SOURCE_MENU};
-}
+inline Steps load_refused(const std::string& message) { return {"", message + SOURCE_MENU}; }
 
 // Esc at the edit menu, or at a name prompt of loading: at the source menu.
 inline const Steps TO_SOURCE_MENU = {"\x1b", SOURCE_MENU};

@@ -190,11 +190,11 @@ expect_text load_4095 "$long$EDIT_MENU"
 begin
 run "${LOAD64}SBN${long}x\r$QUIT"
 expect_status name_4096 0
-expect_text name_4096 "$long"$'\a\n\a'"? '$long' Open Error"$'\n'"$EDIT_MENU"
+expect_text name_4096 "$long"$'\a'"$(dialogue_message FILE_OPEN_ERROR "$long")"$'\n'"$EDIT_MENU"
 [ "$(cd "$WORK" && cat "$long")" = old ] || fail "name_4096: the 4095-character file changed"
 unchanged_except name_4096
 run "2FN${long}x\r$QUIT"
-expect_text load_4096 "$long"$'\a\n\a'"? '$long' Not Found"$'\n'
+expect_text load_4096 "$long"$'\a'"$(dialogue_message FILE_NOT_FOUND "$long")"$'\n'
 rm -rf "${WORK:?}/${long%%/*}"
 
 # Hard links: the file is written in place, both names see the new image.

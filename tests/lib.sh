@@ -80,6 +80,17 @@ dialogue_text() {
     printf '%b' "$literal"
 }
 
+# dialogue_message <NAME> <value...>: the text NAME of support/dialogue_texts.h
+# with its %s (and %d) filled in by the values, as printf fills them (a
+# value is never read for escapes); as dialogue_text, no line end at its end.
+dialogue_message() {
+    local text
+    text=$(dialogue_text "$1")
+    shift
+    # shellcheck disable=SC2059 # the text is the format
+    printf "$text" "$@"
+}
+
 EDIT_MENU=$(dialogue_text EDIT_MENU)
 
 # run <keys> [command...]: the program in ${RUN_IN:-$WORK} with keys (with
@@ -152,7 +163,7 @@ no_error() {
 # expect_error <case> <name> <kind> [what follows]: the output in $OUT shows
 # name typed, then "? 'name' <kind> Error" and the edit menu again.
 expect_error() {
-    expect_text "$1" "$2"$'\n\a'"? '$2' $3 Error"$'\n'"$EDIT_MENU${4:-}"
+    expect_text "$1" "$2$(dialogue_message "FILE_${3^^}_ERROR" "$2")"$'\n'"$EDIT_MENU${4:-}"
 }
 
 # The user permission cases run the program as when the tests run as root,

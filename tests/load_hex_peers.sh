@@ -108,14 +108,14 @@ whole 2 nul.hex sample64.bin
 # Anything else after the end record is a bad record, at its line.
 { cat obj64.hex; printf '\r\nmore\r\n'; } >after.hex
 printf '%b' '2FNafter.hex\r\e\e' | "$BIN" >after.out
-grep -aqF "$(printf '\a? %s Bad Intel HEX Record (line %d)' "'after.hex'" $(($(wc -l <obj64.hex) + 2)))" after.out ||
+grep -aqF "$(dialogue_message BAD_HEX_RECORD after.hex $(($(wc -l <obj64.hex) + 2)) | tr -d '\n')" after.out ||
     fail "text after the end record is not reported at its line: $(grep -a '?' after.out)"
 
 # The fifth line's last checksum digit changed.
 awk 'NR == 5 { c = substr($0, length($0) - 1, 1); $0 = substr($0, 1, length($0) - 2) (c == "0" ? "1" : "0") "\r" } { print }' \
     obj64.hex >bad.hex
 printf '%b' '2FNbad.hex\r\e\e' | "$BIN" >bad.out
-grep -aqF "$(printf '\a? %s Bad Intel HEX Record (line 5)' "'bad.hex'")" bad.out ||
+grep -aqF "$(dialogue_message BAD_HEX_RECORD bad.hex 5 | tr -d '\n')" bad.out ||
     fail "a bad checksum is not reported at line 5: $(grep -a '?' bad.out)"
 
 summary "HEX files of other tools"

@@ -29,7 +29,7 @@ TEST(OutOfMemory, AnyBankFailingEndsWithStatus1) {
         RunResult r = run_drivetab("2", dir);
         unsetenv("LD_PRELOAD");
         unsetenv("FAIL_BANK_ALLOC");
-        EXPECT_EQ(r.output, BANNER + "\n\a? Not Enough Memory\n") << which;
+        EXPECT_EQ(r.output, BANNER + NOT_ENOUGH_MEMORY) << which;
         EXPECT_EQ(r.status, 1) << which;
     }
     remove_tree(dir);

@@ -431,8 +431,9 @@ mkfifo "$WORK.input"
 runner=$!
 exec 5>"$WORK.input"
 printf '%b' '2FNsample64.bin\rSBNlocked/new.bin\r' >&5
+refused=$(dialogue_message FILE_OPEN_ERROR locked/new.bin | tr -d '\n\a')
 for _ in $(seq 200); do
-    grep -q "Open Error" "$OUT" && break
+    grep -qF "$refused" "$OUT" && break
     sleep 0.1
 done
 expect_error temp_refused_released locked/new.bin Open

@@ -92,8 +92,8 @@ one_case() {
     [ "$status" = 0 ] || fail "$what: status $status, expected 0"
     local error=Write
     # A full disk may refuse even the new file's name.
-    [ "$old" = - ] && grep -aq "? 'rom' Open Error" "$OUT" && error=Open
-    if grep -aq "? 'rom' $error Error" "$OUT"; then
+    [ "$old" = - ] && grep -aqF "$(dialogue_message FILE_OPEN_ERROR rom | tr -d '\n\a')" "$OUT" && error=Open
+    if grep -aqF "$(dialogue_message "FILE_${error^^}_ERROR" rom | tr -d '\n\a')" "$OUT"; then
         expect_error "$what" rom $error
         if [ "$old" = - ]; then
             [ -e "$DISK/rom" ] && fail "$what: a file was left"

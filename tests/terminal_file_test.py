@@ -28,7 +28,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from terminal_harness import (PtySession, check, dialogue_bytes, dialogue_text,  # noqa: E402
-                              on_screen, read_until, run, summary)
+                              on_screen, read_until, refusal, run, summary)
 
 BIN, WORK = sys.argv[1], sys.argv[2]
 LONG = 20.0  # seconds for a step: a hang, not a measurement
@@ -210,7 +210,8 @@ def writer_comes_later():
         s.wait_output(on_screen(EDIT_MENU))
         s.send("\x1b\x1b\x1b")
         check(s.end() == 0, "writer comes later: Esc did not end with 0", s)
-        check(b"Too Short" not in s.all_output(), "writer comes later: Too Short", s)
+        check(refusal("FILE_TOO_SHORT").encode() not in s.all_output(),
+              "writer comes later: Too Short", s)
         s.restored("writer comes later")
 
 
@@ -275,7 +276,7 @@ def reader_goes_away():
             writes = None
             os.close(reader)
             reader = None
-            s.wait_output(b"? 'fifo' Write Error\r\n")
+            s.wait_output(on_screen("? %s\n" % refusal("FILE_WRITE_ERROR", "fifo")))
             # The edit menu again, after the message.
             s.wait_output(on_screen(EDIT_MENU), 2)
             s.send("\x1b\x1b\x1b")

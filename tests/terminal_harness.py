@@ -39,6 +39,15 @@ def dialogue_text(name):
     return dialogue_bytes(name).decode("latin-1").replace("\xfe", "\u25a0")
 
 
+def refusal(name, *values):
+    """A refusal of support/dialogue_texts.h as its line shows it, after the
+    bell and the "? ": with values (the name as shown, for BAD_HEX_RECORD also
+    the line) the whole line, as "'x' Not Found"; without, only the words
+    after the name, as "Not Found"."""
+    line = dialogue_text(name).strip("\n").lstrip("\a")[len("? "):]
+    return line % values if values else line.split("%s")[-1].lstrip("' ")
+
+
 def on_screen(text):
     """Text as the program writes it to a terminal: CR LF line ends, UTF-8."""
     return text.replace("\n", "\r\n").encode("utf-8")
@@ -174,6 +183,53 @@ def open_name_prompt(s):
     s.send("N")
     s.wait_text("Filename:")
     s.wait_cursor(len(PROMPT) + 1)
+
+
+def cells_after_prompt(s):
+    """The screen's cells from the prompt's row on, as one string."""
+    lines = s.lines()
+    row = max(i for i, line in enumerate(lines) if "Filename:" in line)
+    return "".join(lines[row:])[len(PROMPT):]
+
+
+def name_cells(s):
+    """The cells after the prompt, rows joined, as the screen shows them."""
+    return cells_after_prompt(s).rstrip()
+
+
+def rows_with(s, text):
+    """How many rows show text and nothing after it."""
+    return sum(1 for line in s.lines() if line.rstrip() == text)
+
+
+def hundred_matches(work):
+    """A folder "many" in work holding f00 to f99, where a second Tab asks
+    before it lists them; returns the question as the screen shows it."""
+    folder = os.path.join(work, "many")
+    os.makedirs(folder, exist_ok=True)
+    for i in range(100):
+        open(os.path.join(folder, "f%02d" % i), "w").close()
+    return dialogue_text("MATCHES_QUESTION").lstrip("\n") % 100
+
+
+def open_cylinder_field(s, field):
+    """From the size menu, sample64.bin loaded, to the first field of type
+    1's entry (field, the cylinders' prompt), the cursor after it."""
+    open_name_prompt(s)
+    s.send("sample64.bin\r")
+    s.wait_text("Edit Hard Disk Table:")
+    s.send("e")
+    s.wait_text("(1 - 63):")
+    s.send("1\r")
+    s.wait_text(field)
+
+
+def stopped_and_continued(s, what):
+    """Waits for the program's stop (by its own suspend key) and continues
+    its job, as fg would."""
+    s.wait(lambda: s.state() == "T", "%s: the program stopped" % what)
+    s.continue_job()
+    s.wait(lambda: s.state() != "T" and s.is_raw(), "%s: raw mode after the continue" % what)
 
 
 class PtySession(Screen):

@@ -19,7 +19,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from terminal_harness import (SIZE_ROW, Skip, Tmux, TmuxSession, check,  # noqa: E402
-                              check_restored, open_name_prompt, run, skip, summary)
+                              check_restored, open_name_prompt, refusal, run, skip, summary)
 
 BIN, WORK = sys.argv[1], sys.argv[2]
 
@@ -112,7 +112,7 @@ def key_mapping(tmux):
         s.send("y")
         s.wait_line(r"Filename: HPKMGORSIQ;<=>\?@ABCD;\?KGGGOOSzy$")
         s.keys("C-j")
-        s.wait_text("? 'HPKMGORSIQ;<=>?@ABCD;?KGGGOOSzy' Not Found")
+        s.wait_text("? " + refusal("FILE_NOT_FOUND", "HPKMGORSIQ;<=>?@ABCD;?KGGGOOSzy"))
         s.wait_text("Source of BIOS Image:", 2)
         s.keys("C-c")
         s.finish(255)
@@ -192,7 +192,7 @@ def suspend_in_name(tmux):
         s.send("c")
         s.wait_line("Filename: ac$")
         s.keys("Enter")
-        s.wait_text("'ac' Not Found")
+        s.wait_text(refusal("FILE_NOT_FOUND", "ac"))
         s.keys("C-c")
         s.finish(255)
 

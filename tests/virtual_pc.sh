@@ -157,7 +157,7 @@ from_hex() { grep -v '^:00000003FD' "$1" 2>/dev/null | srec_cat - -intel -o - -b
 refused() {
     local d=$WORK/$1 key
     key=$(head -c 1 "$d/$2.keys")
-    local want="$START$SIZE_MENU$key${SOURCE_MENU}R"$'\n\a'"? Resident ROM Not Readable ($3)"$'\n'"$SOURCE_MENU$SIZE_MENU"
+    local want="$START$SIZE_MENU$key${SOURCE_MENU}R$(dialogue_message ROM_NOT_READABLE "$3")"$'\n'"$SOURCE_MENU$SIZE_MENU"
     [ "$(text "$d/$2.out")" = "$want" ] ||
         fail "$1 $2: expected Not Readable ($3), got: $(text "$d/$2.out" | tail -c 200 | tr '\n\376\a' '|#!')"
     [ "$(cat "$d/$2.status")" = 0 ] || fail "$1 $2: status $(cat "$d/$2.status")"
@@ -235,7 +235,7 @@ check_disks() {
                         new-*) OUT=$d/disk/$case.out no_error "$case" ;;
                         old-* | absent-none) OUT=$d/disk/$case.out expect_error "$case" rom Write ;;
                         absent-*) fail "$case: the old file is gone" ;;
-                        *) fail "$case: rom is neither the whole new file nor the old one; the dialogue says $(grep -ao "? 'rom' Write Error" "$d/disk/$case.out" || echo nothing)" ;;
+                        *) fail "$case: rom is neither the whole new file nor the old one; the dialogue says $(grep -aoF "$(dialogue_message FILE_WRITE_ERROR rom | tr -d '\n\a')" "$d/disk/$case.out" || echo nothing)" ;;
                     esac
                     [ "$outcome" = "$want" ] || [ "$outcome" = other ] || fail "$case: rom is $outcome, expected $want"
                     [ -z "$left" ] || fail "$case: left $left behind"

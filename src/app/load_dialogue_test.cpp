@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "dialogue_texts.h"
 #include "file_bytes.h"
 #include "hex_record.h"
 #include "prerequisites.h"
@@ -18,16 +19,8 @@
 
 namespace {
 
-struct Said {
-    int status;
-    std::string output;
-};
-
 Said validate(int first_bank, TestImage& t) {
-    Said said{-1, ""};
-    scripted_console_call(
-        "", [&] { said.status = validate_image(first_bank, t.image); }, &said.output);
-    return said;
+    return said_by([&] { return validate_image(first_bank, t.image); });
 }
 
 TEST(ValidateImageMessages, ValidImageSaysNothing) {
@@ -45,7 +38,7 @@ TEST(ValidateImageMessages, WrongModelByte) {
     t.at(0xFFFF) = 0x03;  // sums to zero, still not an AT
     Said said = validate(0, t);
     EXPECT_EQ(said.status, 1);
-    EXPECT_EQ(said.output, "\n\a? Not an IBM PC/AT or Compatible BIOS\n");
+    EXPECT_EQ(said.output, NOT_AN_AT);
 }
 
 TEST(ValidateImageMessages, BadSumIsShownInLowerCaseHex) {
@@ -62,19 +55,16 @@ TEST(ValidateImageMessages, BadSumIsShownInLowerCaseHex) {
         t.at(0x9234) = static_cast<uint8_t>(c.extra);
         Said said = validate(c.first_bank, t);
         EXPECT_EQ(said.status, 1);
-        EXPECT_EQ(said.output, std::string("\n\a? ROM Image Checksum Error (") + c.shown + ")\n");
+        std::string message = CHECKSUM_ERROR;
+        EXPECT_EQ(said.output, message.replace(message.find("0x%x"), 4, c.shown));
     }
 }
 
 class LoadMessages : public InTempDir<> {
 protected:
     Said load(int first_bank, TestImage& t, const std::string& name) {
-        Said said{-1, ""};
-        scripted_console_call(
-            "",
-            [&] { said.status = load_image_file(first_bank, t.image, PART_WHOLE, name.c_str()); },
-            &said.output);
-        return said;
+        return said_by(
+            [&] { return load_image_file(first_bank, t.image, PART_WHOLE, name.c_str()); });
     }
 };
 
@@ -92,17 +82,17 @@ TEST_F(LoadMessages, EachFailureIsToldWithTheName) {
         std::string name;
         std::string message;
     } cases[] = {
-        {path("missing.bin"), "\n\a? '" + path("missing.bin") + "' Not Found\n"},
-        {path("folder"), "\n\a? '" + path("folder") + "' Not Found\n"},
-        {path("short.bin"), "\n\a? File '" + path("short.bin") + "' Too Short\n"},
-        {path("short.hex"), "\n\a? File '" + path("short.hex") + "' Too Short\n"},
-        {path("bad.hex"), "\n\a? '" + path("bad.hex") + "' Bad Intel HEX Record (line 2)\n"},
-        {"/proc/self/mem", "\n\a? '/proc/self/mem' Read Error\n"},
+        {path("missing.bin"), named(FILE_NOT_FOUND, path("missing.bin"))},
+        {path("folder"), named(FILE_NOT_FOUND, path("folder"))},
+        {path("short.bin"), named(FILE_TOO_SHORT, path("short.bin"))},
+        {path("short.hex"), named(FILE_TOO_SHORT, path("short.hex"))},
+        {path("bad.hex"), bad_record(path("bad.hex"), 2)},
+        {"/proc/self/mem", named(FILE_READ_ERROR, "/proc/self/mem")},
         // No such user: the name stays as it is, and is shown so.
-        {"~nosuchuser-drivetab/x.bin", "\n\a? '~nosuchuser-drivetab/x.bin' Not Found\n"},
+        {"~nosuchuser-drivetab/x.bin", named(FILE_NOT_FOUND, "~nosuchuser-drivetab/x.bin")},
         // Longer than any path once the home folder is put in.
         {"~/" + std::string(PATH_MAX, 'x'),
-         "\n\a? '~/" + std::string(PATH_MAX, 'x') + "' Not Found\n"},
+         named(FILE_NOT_FOUND, "~/" + std::string(PATH_MAX, 'x'))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,29 +129,26 @@ TEST_F(ResidentRomMessages, EachFailureIsTold) {
         size_t changed;      // a byte given value (0: none)
         uint8_t value;
         const char* device;  // its name in the folder
-        const char* message;
+        std::string message;
     } cases[] = {
         {"valid", 0x100000, 0, 0, "physmem", ""},
-        {"no model byte", 0x100000, 0xFFFFE, 0x00, "physmem",
-         "\n\a? Not an IBM PC/AT or Compatible BIOS\n"},
+        {"no model byte", 0x100000, 0xFFFFE, 0x00, "physmem", NOT_AN_AT},
         // The sample's lower half is zero.
-        {"bad sum", 0x100000, 0xF0100, 0x0A, "physmem", "\n\a? ROM Image Checksum Error (0xa)\n"},
+        {"bad sum", 0x100000, 0xF0100, 0x0A, "physmem", checksum_error(0xa)},
         {"no device", 0x100000, 0, 0, "missing/mem",
-         "\n\a? Resident ROM Not Readable (No such file or directory)\n"},
+         named(ROM_NOT_READABLE, "No such file or directory")},
         {"device too small", 0xF8000, 0, 0, "physmem",
-         "\n\a? Resident ROM Not Readable (Input/output error)\n"},
+         named(ROM_NOT_READABLE, "Input/output error")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> bytes(memory.begin(), memory.begin() + c.memory_size);
-        std::string message = c.message;
+        const std::string& message = c.message;
         if (c.changed != 0) bytes[c.changed] = c.value;
         ASSERT_TRUE(write_file(path("physmem"), std::string(bytes.begin(), bytes.end())));
         TestImage t;
-        Said said{-1, ""};
         std::string device = path(c.device);
-        scripted_console_call(
-            "", [&] { said.status = load_from_rom(0, t.image, device.c_str()); }, &said.output);
+        Said said = said_by([&] { return load_from_rom(0, t.image, device.c_str()); });
         EXPECT_EQ(said.status, message.empty() ? 0 : 1);
         EXPECT_EQ(said.output, message);
     }

@@ -6,11 +6,11 @@
 
 #include <climits>
 #include <string>
-#include <sys/resource.h>
 
 #include "checksum_cases.h"
 #include "dialogue_texts.h"
 #include "file_bytes.h"
+#include "file_size_limit.h"
 #include "image/checksum.h"
 #include "prerequisites.h"
 #include "scripted_console.h"
@@ -52,20 +52,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ChecksumLine, ::testing::ValuesIn(CORRECTION_CAS
 
 class WriteMessages : public InTempDir<> {
 protected:
-    struct Said {
-        int status;
-        std::string output;
-    };
     Said write(const std::string& name) {
-        Said said{-1, ""};
-        scripted_console_call(
-            "",
-            [&] {
-                said.status =
-                    write_image_file(0, t_.image, FORMAT_BINARY, PART_WHOLE, name.c_str());
-            },
-            &said.output);
-        return said;
+        return said_by(
+            [&] { return write_image_file(0, t_.image, FORMAT_BINARY, PART_WHOLE, name.c_str()); });
     }
     TestImage t_;
 };
@@ -76,21 +65,20 @@ TEST_F(WriteMessages, OpenErrorShowsTheNameAsTyped) {
     for (const std::string& name : names) {
         Said said = write(name);
         EXPECT_EQ(said.status, 1);
-        EXPECT_EQ(said.output, "\n\a? '" + name + "' Open Error\n");
+        EXPECT_EQ(said.output, named(FILE_OPEN_ERROR, name));
     }
 }
 
 TEST_F(WriteMessages, WriteErrorShowsTheNameAsTyped) {
     // A file-size limit below the file's size: nothing can be written.
-    struct rlimit before {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    struct rlimit small = before;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    Said said = write(path("out.bin"));
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+    Said said{-1, ""};
+    {
+        FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.lowered);
+        said = write(path("out.bin"));
+    }
     EXPECT_EQ(said.status, 1);
-    EXPECT_EQ(said.output, "\n\a? '" + path("out.bin") + "' Write Error\n");
+    EXPECT_EQ(said.output, named(FILE_WRITE_ERROR, path("out.bin")));
 }
 
 // "~/" is the home folder, put in before the file is opened.

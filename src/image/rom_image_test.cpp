@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "test_image.h"
+
 namespace {
 
 // A read-only image gives out copies of its bytes, a writable one the byte.
@@ -12,25 +14,21 @@ static_assert(std::is_same_v<decltype(image_byte(std::declval<const RomImage&>()
 static_assert(std::is_same_v<decltype(image_byte(std::declval<RomImage&>(), 0)), uint8_t&>);
 
 TEST(RomImage, EveryOffsetIsAByteOfItsOwn) {
-    RomImage image{};
-    ASSERT_EQ(rom_image_allocate(&image), 0);
-    for (int o = 0; o < 0x10000; ++o) image_byte(image, o) = static_cast<uint8_t>(o ^ (o >> 8));
-    const RomImage& seen = image;
+    TestImage t;
+    for (int o = 0; o < 0x10000; ++o) image_byte(t.image, o) = static_cast<uint8_t>(o ^ (o >> 8));
+    const RomImage& seen = t.image;
     for (int o = 0; o < 0x10000; ++o)
         ASSERT_EQ(image_byte(seen, o), static_cast<uint8_t>(o ^ (o >> 8))) << o;
-    rom_image_release(&image);
 }
 
 TEST(RomImage, BanksFollowInAddressOrder) {
-    RomImage image{};
-    ASSERT_EQ(rom_image_allocate(&image), 0);
-    image_byte(image, 0x3FFF) = 0x11;
-    image_byte(image, 0x4000) = 0x22;
-    image_byte(image, 0xFFFF) = 0x33;
-    EXPECT_EQ(image.bank[0][BANK_SIZE - 1], 0x11);
-    EXPECT_EQ(image.bank[1][0], 0x22);
-    EXPECT_EQ(image.bank[3][BANK_SIZE - 1], 0x33);
-    rom_image_release(&image);
+    TestImage t;
+    image_byte(t.image, 0x3FFF) = 0x11;
+    image_byte(t.image, 0x4000) = 0x22;
+    image_byte(t.image, 0xFFFF) = 0x33;
+    EXPECT_EQ(t.image.bank[0][BANK_SIZE - 1], 0x11);
+    EXPECT_EQ(t.image.bank[1][0], 0x22);
+    EXPECT_EQ(t.image.bank[3][BANK_SIZE - 1], 0x33);
 }
 
 TEST(RomImage, ReleaseLeavesNoBankAndMayBeRepeated) {

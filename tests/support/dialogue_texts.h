@@ -1,9 +1,10 @@
 // The fixed texts of the dialogue, held once for every test that expects
-// them: the C++ tests include this header and the shell tests read it
-// (lib.sh's dialogue_text). The dialogue tests run the program and compare
-// its output with these texts byte for byte, so a text changed in the
-// program and not here, or here and not in the program, fails them.
-// Each text is one or more string literals without escaped quotes.
+// them: the C++ tests include this header, and the shell and terminal
+// tests read it (lib.sh's dialogue_text, terminal_harness.py's). The
+// dialogue tests run the program and compare its output with these texts
+// byte for byte, so a text changed in the program and not here, or here
+// and not in the program, fails them. Each text is one or more string
+// literals without escaped quotes.
 #pragma once
 
 #include <cstdio>
@@ -50,6 +51,41 @@ inline const std::string DASHES = "\n    -----------------------";
 inline const std::string EDIT_MORE = "\n  Edit more [y/n] ? ";
 inline const std::string ILLEGAL_00 = "\a  ? Illegal CtrlByte 0x00 (must be xxxx1xxx)";
 inline const std::string ILLEGAL_FFC0 = "\a  ? Illegal CtrlByte 0xFFC0 (must be xxxx1xxx)";
+
+// The refusals of loading and saving (and of memory run out), each on a
+// line of its own after a bell: the name as typed in place of %s (named()
+// below fills it in), the line of a bad record, the sum or the system's
+// reason in the others.
+inline const std::string FILE_NOT_FOUND = "\n\a? '%s' Not Found\n";
+inline const std::string FILE_READ_ERROR = "\n\a? '%s' Read Error\n";
+inline const std::string FILE_TOO_SHORT = "\n\a? File '%s' Too Short\n";
+inline const std::string BAD_HEX_RECORD = "\n\a? '%s' Bad Intel HEX Record (line %d)\n";
+inline const std::string NOT_AN_AT = "\n\a? Not an IBM PC/AT or Compatible BIOS\n";
+inline const std::string CHECKSUM_ERROR = "\n\a? ROM Image Checksum Error (0x%x)\n";
+inline const std::string ROM_NOT_READABLE = "\n\a? Resident ROM Not Readable (%s)\n";
+inline const std::string FILE_OPEN_ERROR = "\n\a? '%s' Open Error\n";
+inline const std::string FILE_WRITE_ERROR = "\n\a? '%s' Write Error\n";
+inline const std::string NOT_ENOUGH_MEMORY = "\n\a? Not Enough Memory\n";
+
+// The question a second Tab asks before listing %d matches, many of them.
+inline const std::string MATCHES_QUESTION = "\nDisplay all %d possibilities? (y or n)";
+
+// A refusal above with its %s replaced by name, which may be of any length.
+inline std::string named(const std::string& text, const std::string& name) {
+    std::string said = text;
+    return said.replace(said.find("%s"), 2, name);
+}
+
+// BAD_HEX_RECORD for name at line, and CHECKSUM_ERROR for sum.
+inline std::string bad_record(const std::string& name, int line) {
+    std::string said = named(BAD_HEX_RECORD, name);
+    return said.replace(said.find("%d"), 2, std::to_string(line));
+}
+inline std::string checksum_error(unsigned sum) {
+    char said[80];
+    (void)std::snprintf(said, sizeof said, CHECKSUM_ERROR.c_str(), sum);
+    return said;
+}
 
 // A name prompt above, for an image of kb KB (the halves take kb / 2).
 inline std::string name_prompt(const std::string& text, int kb) {

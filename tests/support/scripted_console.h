@@ -24,3 +24,18 @@ int scripted_console_call(const std::string& keys, Body&& body, std::string* out
     return scripted_console_run(
         keys, [](void* context) { (*static_cast<Callable*>(context))(); }, &body, output, width);
 }
+
+// What a dialogue function returned and what it wrote, with no keys typed.
+struct Said {
+    int status;
+    std::string output;
+};
+
+// Said of call(), a callable returning the function's status.
+template <typename Call>
+Said said_by(Call&& call) {
+    Said said{-1, ""};
+    scripted_console_call(
+        "", [&] { said.status = call(); }, &said.output);
+    return said;
+}

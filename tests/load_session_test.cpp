@@ -51,19 +51,19 @@ protected:
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 const LoadCase CASES[] = {
-    row("Missing", refused_whole(64, "nothere.bin", "'nothere.bin' Not Found")),
-    row("Directory", refused_whole(64, "folder", "'folder' Not Found")),
-    row("ShortByOneByte", refused_whole(64, "short.bin", "File 'short.bin' Too Short")),
-    row("Empty", refused_whole(32, "empty.bin", "File 'empty.bin' Too Short")),
-    row("NotAnAt", refused_whole(64, "not_at.bin", "Not an IBM PC/AT or Compatible BIOS")),
-    row("BadChecksum", refused_whole(64, "bad_sum.bin", "ROM Image Checksum Error (0xa)")),
-    row("ReadError", refused_whole(64, "/proc/self/mem", "'/proc/self/mem' Read Error")),
+    row("Missing", refused_whole(64, "nothere.bin", named(FILE_NOT_FOUND, "nothere.bin"))),
+    row("Directory", refused_whole(64, "folder", named(FILE_NOT_FOUND, "folder"))),
+    row("ShortByOneByte", refused_whole(64, "short.bin", named(FILE_TOO_SHORT, "short.bin"))),
+    row("Empty", refused_whole(32, "empty.bin", named(FILE_TOO_SHORT, "empty.bin"))),
+    row("NotAnAt", refused_whole(64, "not_at.bin", NOT_AN_AT)),
+    row("BadChecksum", refused_whole(64, "bad_sum.bin", checksum_error(0xa))),
+    row("ReadError", refused_whole(64, "/proc/self/mem", named(FILE_READ_ERROR, "/proc/self/mem"))),
     // The first 32 KB of a 64 KB file is not the top half of the image.
-    row("SixtyFourKAsThirtyTwoKFailsTheSum",
-        refused_whole(32, "sample64.bin", "Not an IBM PC/AT or Compatible BIOS")),
+    row("SixtyFourKAsThirtyTwoKFailsTheSum", refused_whole(32, "sample64.bin", NOT_AN_AT)),
     // A name is bytes: one in Latin-1 is looked for as typed and echoed
     // byte for byte through a pipe.
-    row("Latin1NameMissing", refused_whole(64, "b\xEFos2.bin", "'b\xEFos2.bin' Not Found")),
+    row("Latin1NameMissing",
+        refused_whole(64, "b\xEFos2.bin", named(FILE_NOT_FOUND, "b\xEFos2.bin"))),
     // At the length limit (4095 bytes) the bytes of a character cut short
     // are kept as far as they fit, and the one that does not rings; the
     // message names what was kept.
@@ -71,16 +71,16 @@ const LoadCase CASES[] = {
         size_choice(64) + from_file("n") +
             Steps{std::string(4094, 'n') + "\xE6\xBC\r",
                   whole_prompt(64) + std::string(4094, 'n') + "\xE6\a"} +
-            load_refused("'" + std::string(4094, 'n') + "\xE6' Not Found")),
+            load_refused(named(FILE_NOT_FOUND, std::string(4094, 'n') + "\xE6"))),
     // An empty name cancels, whatever was typed before: back at the
     // source menu without a message.
     row("NameEmptiedPastTheLimitCancels",
         size_choice(64) + from_file("n") + emptied_past_the_limit(64) + Steps{"", SOURCE_MENU}),
     row("EvenMissing", size_choice(64) + from_file("y") + even_name(64, "nothere.even") +
-                           load_refused("'nothere.even' Not Found")),
+                           load_refused(named(FILE_NOT_FOUND, "nothere.even"))),
     row("OddTooShort", size_choice(64) + from_file("y") +
                            pair_names(64, "sample64.even", "short.odd") +
-                           load_refused("File 'short.odd' Too Short")),
+                           load_refused(named(FILE_TOO_SHORT, "short.odd"))),
 };
 
 TEST_P(LoadDialogue, MessageThenBackToSourceMenu) {
@@ -104,7 +104,7 @@ TEST_F(LoadDialogue, LongerFileAndReadOnlyFileLoad) {
 }
 
 TEST_F(LoadDialogue, FailedLoadThenGoodLoadReachesEditMenu) {
-    Steps session = refused_whole(64, "nothere", "'nothere' Not Found") +
+    Steps session = refused_whole(64, "nothere", named(FILE_NOT_FOUND, "nothere")) +
                     load_whole(64, "sample64.bin", "n") + QUIT_FROM_EDIT;
     RunResult r = run_drivetab(session.keys, dir_);
     EXPECT_EQ(r.output, BANNER + session.output);
@@ -138,7 +138,7 @@ TEST_F(LoadDialogue, TildeNames) {
     write_file(dir_ + "/~nosuchuser-drivetab/at.bin", read_file(dir_ + "/sample64.bin"));
     const std::string missing = "~/no-such-file-drivetab.bin";
     const std::string unknown_user = "~nosuchuser-drivetab/at.bin";
-    Steps session = refused_whole(64, missing, "'" + missing + "' Not Found") +
+    Steps session = refused_whole(64, missing, named(FILE_NOT_FOUND, missing)) +
                     load_whole(64, home_name, "n") + TO_SOURCE_MENU +
                     load_whole(64, unknown_user, "n") + QUIT_FROM_EDIT;
     RunResult r = run_drivetab(session.keys, dir_);
@@ -164,7 +164,7 @@ TEST_F(LoadDialogue, MissingFileNamedAsTyped) {
     Steps session = size_choice(64);
     for (const std::string& name : names)
         session = session + from_file("n") + whole_name(64, name) +
-                  load_refused("'" + name + "' Not Found");
+                  load_refused(named(FILE_NOT_FOUND, name));
     session = session + QUIT_FROM_SOURCE;
     for (bool unprivileged : {false, true}) {
         RunResult r = run_drivetab(session.keys, dir_, unprivileged);
@@ -184,8 +184,8 @@ TEST_F(LoadDialogue, ResidentRomNotReadable) {
     ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
     const Steps refused =
         Steps{"R", "R"} +
-        load_refused(std::string("Resident ROM Not Readable (") +
-                     (present ? "Permission denied" : "No such file or directory") + ")");
+        load_refused(
+            named(ROM_NOT_READABLE, present ? "Permission denied" : "No such file or directory"));
     const Steps extended_key = {std::string("\0", 1), SOURCE_MENU};
     Steps session = size_choice(64) + refused + extended_key + refused + QUIT_FROM_SOURCE;
     RunResult r = run_drivetab(session.keys, dir_, present);

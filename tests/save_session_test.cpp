@@ -42,7 +42,7 @@ Steps save_split(const std::string& keys, int kb, const std::string& even, const
 
 // The name just typed cannot be opened: back at the edit menu.
 Steps open_error(const std::string& name) {
-    return Steps{"", "\n\a? '" + name + "' Open Error\n"} + AT_EDIT_MENU;
+    return Steps{"", named(FILE_OPEN_ERROR, name)} + AT_EDIT_MENU;
 }
 
 struct FileCheck {

@@ -1,0 +1,8 @@
+#!/bin/bash
+# drivetab on a pseudo-terminal whose screen follows xterm's rules (python3
+# with pyte, Debian package python3-pyte): see screen_keys_test.py.
+#
+# usage: screen_keys_test.sh <drivetab binary> <build dir>
+set -u
+. "$(dirname "$(realpath "$0")")/lib.sh"
+terminal_python_test screen_keys_test.py pyte python3-pyte
