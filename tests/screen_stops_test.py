@@ -1,7 +1,7 @@
 """drivetab on a pseudo-terminal whose screen follows xterm's rules: stops
 and continues. Stopped from outside and continued, at a name and at a
 menu, the suspend key among other keys and set otherwise or unset, and the
-ancestors that tell whether a stop can be made.
+parent processes that tell whether a stop can be made.
 
 usage: screen_stops_test.py <drivetab binary> <scratch folder>
 """
@@ -127,11 +127,11 @@ def esc_then_suspend_key():
         check(s.end() == 0, "Esc, then the suspend key and x, did not quit", s)
 
 
-# --- Whether a stop can be made is told by the chain of ancestors in the
+# --- Whether a stop can be made is told by the chain of parents in the
 # program's group: a parent whose name holds ")" and figures is read from
-# its last ")", and a chain of three ancestors in an orphaned group is
+# its last ")", and a chain of three parents in an orphaned group is
 # followed to its top.
-def job_control_ancestors():
+def job_control_parents():
     nest = os.path.join(WORK, "nest")
     with open(nest, "w") as f:
         f.write('#!/bin/bash\n"$@"\nexit $?\n')
@@ -141,7 +141,7 @@ def job_control_ancestors():
         # (what, wrapper, controlling (orphaned), whether the key stops it,
         # the name held)
         ("a parent named with ')'", named, False, True, "ab"),
-        ("three ancestors, orphaned", [nest, nest, nest], True, False, "abc"),
+        ("three parents, orphaned", [nest, nest, nest], True, False, "abc"),
     ]
     for what, wrapper, orphaned, stops, held in cases:
         with PtySession(BIN, WORK, 80, controlling=orphaned, wrapper=wrapper) as s:
@@ -199,6 +199,6 @@ run("continue at a menu", continue_at_a_menu)
 run("suspend key", suspend_key)
 run("suspend key in a number", suspend_key_in_a_number)
 run("esc, then the suspend key", esc_then_suspend_key)
-run("job control ancestors", job_control_ancestors)
+run("job control parents", job_control_parents)
 
 summary("screen stops")

@@ -242,7 +242,7 @@ class PtySession(Screen):
     group of its own in ours. stty, when given, are settings made on the
     terminal before the start (stty_args, ["susp", "undef"]); wrapper, a command that
     runs the program as its last argument, in the program's group (its
-    process is then the program's ancestor)."""
+    process is then a parent of the program)."""
 
     def __init__(self, binary, cwd, columns=80, rows=24, output=None, controlling=False,
                  stty_args=None, wrapper=None):
