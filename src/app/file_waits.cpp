@@ -30,4 +30,7 @@ int wait_for_file(int fd, short events) {
     }
 }
 
-const OutputWaits CONSOLE_OUTPUT_WAITS = {wait_for_file, wait_on_own_output};
+const OutputWaits CONSOLE_OUTPUT_WAITS = {
+    wait_for_file,
+    wait_on_own_output,
+    {console_hold_ending_signals, console_ending_signal_pending, console_release_ending_signals}};

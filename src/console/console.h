@@ -70,6 +70,12 @@ void console_erase_back(int columns);
 [[noreturn]] void console_exit(int status);
 // See ConsoleOps::wait_ready.
 int console_wait_ready(int fd, short events);
+// The signals that would end the program, held during a save whichever
+// the backend (see ending_signals.h): from now on; whether one has come
+// that is to end it; let through again.
+void console_hold_ending_signals();
+bool console_ending_signal_pending();
+void console_release_ending_signals();
 // See ConsoleOps::terminal_width.
 int console_terminal_width();
 // The text written since the last line feed (a prompt, say), as far as the

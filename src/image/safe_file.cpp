@@ -18,6 +18,18 @@
 
 namespace {
 
+void hold_signals(SafeFile* file) {
+    if (file->held) return;
+    file->hold.hold();
+    file->held = true;
+}
+
+void release_signals(SafeFile* file) {
+    if (!file->held) return;
+    file->held = false;
+    file->hold.release();
+}
+
 void close_fd(int* fd) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
@@ -26,7 +38,7 @@ void close_fd(int* fd) {
 // A fresh temporary file in dir_fd, with the permissions any new file of
 // the user gets (0666 less the umask).
 int create_temp(SafeFile* file) {
-    signal_hold_begin(&file->hold);
+    hold_signals(file);
     for (unsigned attempt = 0; attempt < 1000; ++attempt) {
         (void)std::snprintf(file->temp, sizeof file->temp, ".drivetab-%ld-%u.tmp",
                             static_cast<long>(::getpid()), attempt);
@@ -40,7 +52,7 @@ int create_temp(SafeFile* file) {
         if (errno != EEXIST) break;
     }
     file->temp[0] = '\0';
-    signal_hold_end(&file->hold);
+    release_signals(file);
     return 1;
 }
 
@@ -86,7 +98,7 @@ void clear(SafeFile* file) {
     file->written = 0;
     file->saved = nullptr;
     file->saved_length = 0;
-    file->hold.held = false;
+    file->held = false;
     file->base[0] = '\0';
     file->temp[0] = '\0';
 }
@@ -140,7 +152,7 @@ void keep_old_bytes(SafeFile* file) {
 // already). Nothing is written in place unless all of it is reserved; a
 // reservation that fails, even after growing the file, leaves the old size.
 int reserve_in_place(SafeFile* file, off_t size) {
-    signal_hold_begin(&file->hold);
+    hold_signals(file);
     int result = reserve_space(file->fd, size);
     off_t overwritten = size < file->old_size ? size : file->old_size;
     if (result == 0 && !room_to_overwrite(file->fd, overwritten)) result = ENOSPC;
@@ -198,7 +210,7 @@ int close_in_place(SafeFile* file) {
     }
     close_fd(&file->fd);
     forget_old_bytes(file);
-    signal_hold_end(&file->hold);
+    release_signals(file);
     return 0;
 }
 
@@ -236,8 +248,9 @@ int open_stream(const char* name, FileWait wait) {
 
 }  // namespace
 
-int safe_file_open(SafeFile* file, const char* name, FileWait wait) {
+int safe_file_open(SafeFile* file, const char* name, FileWait wait, const SaveHold& hold) {
     clear(file);
+    file->hold = hold;
     struct stat info {};
     if (::fstatat(AT_FDCWD, name, &info, 0) != 0) {
         if (errno != ENOENT) return 1;
@@ -312,7 +325,7 @@ int safe_file_write(SafeFile* file, const void* data, size_t length, const Outpu
     const char* next = static_cast<const char*>(data);
     while (length > 0) {
         // Told to end: the rest is not written, so the save can be undone.
-        if (signal_hold_pending(&file->hold)) return 1;
+        if (file->held && file->hold.stop_pending()) return 1;
         size_t chunk = length;
         if (file->own_output && !file->regular) {
             // Standard output stays blocking, as the dialogue has it; after
@@ -366,7 +379,7 @@ int safe_file_commit(SafeFile* file) {
     close_fd(&file->dir_fd);
     close_fd(&file->target_fd);
     forget_old_bytes(file);
-    signal_hold_end(&file->hold);
+    release_signals(file);
     return 0;
 }
 
@@ -381,5 +394,5 @@ void safe_file_abort(SafeFile* file) {
     close_fd(&file->fd);
     close_fd(&file->dir_fd);
     close_fd(&file->target_fd);
-    signal_hold_end(&file->hold);
+    release_signals(file);
 }

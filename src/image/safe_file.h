@@ -12,7 +12,6 @@
 #include <sys/types.h>
 
 #include "image/file_wait.h"
-#include "image/signal_hold.h"
 
 // How the bytes reach the file.
 enum SafeWay {
@@ -32,7 +31,8 @@ struct SafeFile {
     off_t written;
     char* saved;  // written in place: the old file's bytes, or nullptr
     size_t saved_length;
-    SignalHold hold;          // from the first change on disk to the commit or the undoing
+    SaveHold hold;            // lent by the caller
+    bool held;                // from the first change on disk to the commit or the undoing
     char base[NAME_MAX + 1];  // the file's name in dir_fd
     char temp[64];            // the temporary file's name in dir_fd; "" when none
 };
@@ -40,8 +40,9 @@ struct SafeFile {
 // 0 when the file can be written; 1 when it cannot be opened, created or
 // written by the user, or the wait gave up (nothing has changed on disk
 // then). A FIFO without a reader is waited for through wait until one
-// comes.
-int safe_file_open(SafeFile* file, const char* name, FileWait wait);
+// comes. The signals that would end the program are held through hold
+// from the first change on disk on.
+int safe_file_open(SafeFile* file, const char* name, FileWait wait, const SaveHold& hold);
 
 // Reserves room for length bytes before any is written, so a full disk or
 // a size limit fails here with the old contents untouched; a replacement
