@@ -9,14 +9,69 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include "image/fd_io.h"
 #include "image/file_wait.h"
+#include "image/in_place_undo.h"
 #include "image/link_walk.h"
 #include "image/replace_policy.h"
 
 namespace {
+
+// File systems that write every change to new blocks.
+constexpr unsigned long BTRFS_MAGIC = 0x9123683eUL;
+constexpr unsigned long BCACHEFS_MAGIC = 0xca451a4eUL;
+constexpr unsigned long NILFS_MAGIC = 0x3434UL;
+constexpr unsigned long ZFS_MAGIC = 0x2fc12fc1UL;
+// Room they need beyond the data itself, for its bookkeeping.
+constexpr unsigned long long COPY_ON_WRITE_SLACK = 1ULL << 20;
+
+// True when info is the program's own standard output, by whatever name.
+bool is_own_output(const struct stat& info) {
+    struct stat out {};
+    return ::fstat(STDOUT_FILENO, &out) == 0 && same_file(out, info);
+}
+
+// Gives the temporary file fd the owner, group and mode of info; 1 when it
+// does not end up with all three.
+int copy_owner_and_mode(int fd, const struct stat& info) {
+    // The owner and group given back, where the user may; then the mode,
+    // which a change of owner may have cleared.
+    struct stat mine {};
+    if (::fstat(fd, &mine) != 0) return 1;
+    if ((mine.st_uid != info.st_uid || mine.st_gid != info.st_gid) &&
+        ::fchown(fd, info.st_uid, info.st_gid) != 0)
+        return 1;
+    if (::fchmod(fd, info.st_mode & 07777) != 0 || ::fstat(fd, &mine) != 0) return 1;
+    if (mine.st_uid != info.st_uid || mine.st_gid != info.st_gid ||
+        (mine.st_mode & 07777) != (info.st_mode & 07777))
+        return 1;
+    return 0;
+}
+
+// True when a reservation failed for want of room.
+bool out_of_room(int error) { return error == ENOSPC || error == EDQUOT; }
+
+// Where a write over old bytes takes new room (copy on write), the
+// reservation does not cover it: true when fd's file system has room for
+// bytes more, or does not copy on write.
+bool room_to_overwrite(int fd, off_t bytes) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case BTRFS_MAGIC:
+        case BCACHEFS_MAGIC:
+        case NILFS_MAGIC:
+        case ZFS_MAGIC: break;
+        default: return true;
+    }
+    using Bytes = unsigned long long;
+    return static_cast<Bytes>(fs.f_bavail) * static_cast<Bytes>(fs.f_bsize) >=
+           static_cast<Bytes>(bytes) + COPY_ON_WRITE_SLACK;
+}
 
 void hold_signals(SafeFile* file) {
     if (file->held) return;
@@ -28,11 +83,6 @@ void release_signals(SafeFile* file) {
     if (!file->held) return;
     file->held = false;
     file->hold.release();
-}
-
-void close_fd(int* fd) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
 }
 
 // A fresh temporary file in dir_fd, with the permissions any new file of
@@ -63,8 +113,9 @@ void remove_temp(SafeFile* file) {
     file->temp[0] = '\0';
 }
 
-// The replacement given up: the old file is written through its own fd.
-void write_in_place(SafeFile* file) {
+// The replacement given up: the way becomes in place, the old file to be
+// written through its own fd, and the temporary file is gone.
+void switch_to_in_place(SafeFile* file) {
     remove_temp(file);
     close_fd(&file->dir_fd);
     file->fd = file->target_fd;
@@ -72,19 +123,20 @@ void write_in_place(SafeFile* file) {
     file->way = SAFE_IN_PLACE;
 }
 
-// Prepares the replacement of the regular file open as target_fd (info)
-// where the facts say it gives back the same file; 1 when they do not, or
-// when the tries that only a temporary file can make fail (a folder the
-// user cannot write, an owner or mode that cannot be given back), and then
-// nothing is left behind.
-int prepare_replacement(SafeFile* file, const char* name, const struct stat& info) {
-    ReplaceFacts facts;
-    gather_replace_facts(file->target_fd, name, info, &facts);
-    file->dir_fd = facts.walk.dir_fd;
-    if (!replacement_keeps_file(facts)) return 1;
-    std::memcpy(file->base, facts.walk.base, sizeof file->base);
-    if (create_temp(file) != 0) return 1;
-    return copy_owner_and_mode(file->fd, info);
+// Tries the replacement of the regular file open as target_fd (info):
+// where the facts allow it, the temporary file that only a folder the user
+// may write gives, with the old owner and mode given back. Otherwise, or
+// when that fails, the old file is to be written in place, nothing left
+// behind.
+void try_replacement(SafeFile* file, const char* name, const struct stat& info) {
+    LinkWalk walk;
+    gather_replace_facts(file->target_fd, name, info, &file->facts, &walk);
+    file->dir_fd = walk.dir_fd;
+    if (choose_way(file->facts) == SAFE_REPLACE) {
+        std::memcpy(file->base, walk.base, sizeof file->base);
+        file->facts.temp_made = create_temp(file) == 0 && copy_owner_and_mode(file->fd, info) == 0;
+    }
+    if (choose_way(file->facts) != SAFE_REPLACE) switch_to_in_place(file);
 }
 
 void clear(SafeFile* file) {
@@ -99,6 +151,7 @@ void clear(SafeFile* file) {
     file->saved = nullptr;
     file->saved_length = 0;
     file->held = false;
+    file->facts = unknown_replace_facts();
     file->base[0] = '\0';
     file->temp[0] = '\0';
 }
@@ -111,41 +164,6 @@ int reserve_space(int fd, off_t length) {
     return result;
 }
 
-// A file grown by a failed reservation or write gets its old size back;
-// 1 when it cannot (nothing more can be done then: the README says what
-// is left).
-int restore_size(SafeFile* file) {
-    struct stat now {};
-    if (::fstat(file->fd, &now) != 0) return 1;
-    if (now.st_size == file->old_size) return 0;
-    return ::ftruncate(file->fd, file->old_size) == 0 ? 0 : 1;
-}
-
-void forget_old_bytes(SafeFile* file) {
-    std::free(file->saved);
-    file->saved = nullptr;
-    file->saved_length = 0;
-}
-
-// A copy of the old file, where it can be read and memory allows, so that
-// a write failing halfway (an I/O error), or a failure after the file is
-// cut to its new length, need not leave it part new, part old.
-void keep_old_bytes(SafeFile* file) {
-    size_t wanted = static_cast<size_t>(file->old_size);
-    if (wanted == 0) return;
-    file->saved = static_cast<char*>(std::malloc(wanted));
-    if (file->saved == nullptr) return;
-    size_t done = 0;
-    while (done < wanted) {
-        ssize_t n = ::pread(file->fd, file->saved + done, wanted - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    file->saved_length = done;
-    if (done < wanted) forget_old_bytes(file);
-}
-
 // Room for size bytes in the file written in place, its bytes as they
 // were: reserved by the file system or, where it cannot, by the C library
 // writing a zero byte into each block that reads as zero (a hole, or zeros
@@ -155,7 +173,10 @@ int reserve_in_place(SafeFile* file, off_t size) {
     hold_signals(file);
     int result = reserve_space(file->fd, size);
     off_t overwritten = size < file->old_size ? size : file->old_size;
-    if (result == 0 && !room_to_overwrite(file->fd, overwritten)) result = ENOSPC;
+    if (result == 0) {
+        file->facts.room_to_overwrite = room_to_overwrite(file->fd, overwritten);
+        if (choose_way(file->facts) != SAFE_IN_PLACE) result = ENOSPC;
+    }
     // Writes the file system holds back (NFS) tell of a full disk here.
     if (result == 0 && ::fdatasync(file->fd) != 0 && errno != EINVAL) result = errno;
     if (result == 0) {
@@ -166,22 +187,6 @@ int reserve_in_place(SafeFile* file, off_t size) {
     return 1;
 }
 
-// The old bytes written over, put back after a write that failed.
-void put_back(SafeFile* file) {
-    if (file->saved != nullptr) {
-        size_t done = 0;
-        while (done < file->saved_length) {
-            ssize_t n = ::pwrite(file->fd, file->saved + done, file->saved_length - done,
-                                 static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        (void)::fdatasync(file->fd);
-    }
-    (void)restore_size(file);
-}
-
 // fsync; file systems without it say EINVAL and are taken as they are.
 int sync_file(int fd) { return ::fsync(fd) != 0 && errno != EINVAL ? 1 : 0; }
 
@@ -190,28 +195,6 @@ void sync_folder(int dir_fd) {
     if (fd < 0) return;
     (void)::fsync(fd);
     ::close(fd);
-}
-
-// The last step in place. A close can still fail (NFS and FUSE report
-// write-back errors there), and then the new bytes may not be what the
-// file holds: the old ones are put back through a second descriptor, so
-// that a Write Error always means the old file.
-int close_in_place(SafeFile* file) {
-    int spare = ::fcntl(file->fd, F_DUPFD_CLOEXEC, 0);
-    if (spare < 0) {
-        safe_file_abort(file);
-        return 1;
-    }
-    int result = ::close(file->fd);
-    file->fd = spare;
-    if (result != 0) {
-        safe_file_abort(file);
-        return 1;
-    }
-    close_fd(&file->fd);
-    forget_old_bytes(file);
-    release_signals(file);
-    return 0;
 }
 
 // How often a FIFO with no reader is opened again: soon enough that its
@@ -264,7 +247,10 @@ int safe_file_open(SafeFile* file, const char* name, FileWait wait, const SaveHo
             return 1;
         }
         std::memcpy(file->base, r.base, sizeof file->base);
-        if (create_temp(file) != 0) {
+        file->facts.exists = false;
+        file->facts.temp_made = create_temp(file) == 0;
+        file->way = choose_way(file->facts);
+        if (file->way == SAFE_NO_WAY) {
             close_fd(&file->dir_fd);
             return 1;
         }
@@ -273,7 +259,9 @@ int safe_file_open(SafeFile* file, const char* name, FileWait wait, const SaveHo
 
     file->own_output = is_own_output(info);
     file->regular = S_ISREG(info.st_mode);
-    file->way = file->regular && !file->own_output ? SAFE_REPLACE : SAFE_STREAM;
+    file->facts.apart_from_stdout = !file->own_output;
+    file->facts.regular = file->regular;
+    file->way = choose_way(file->facts);
     if (file->own_output) {
         file->fd = STDOUT_FILENO;
         return 0;
@@ -296,7 +284,7 @@ int safe_file_open(SafeFile* file, const char* name, FileWait wait, const SaveHo
         return 1;
     }
     file->old_size = info.st_size;
-    if (prepare_replacement(file, name, info) != 0) write_in_place(file);
+    try_replacement(file, name, info);
     return 0;
 }
 
@@ -315,8 +303,9 @@ int safe_file_reserve(SafeFile* file, size_t length) {
         if (!out_of_room(result)) return result == EFBIG ? 1 : 0;
         // No room for a second copy: the old file is written in place if
         // there is one.
-        if (file->target_fd < 0) return 1;
-        write_in_place(file);
+        file->facts.room_for_copy = false;
+        if (choose_way(file->facts) != SAFE_IN_PLACE) return 1;
+        switch_to_in_place(file);
     }
     return reserve_in_place(file, size);
 }
@@ -333,8 +322,7 @@ int safe_file_write(SafeFile* file, const void* data, size_t length, const Outpu
             if (waits.own_output(STDOUT_FILENO, POLLOUT) != 0) return 1;
             if (chunk > PIPE_BUF) chunk = PIPE_BUF;
         }
-        ssize_t n = ::write(file->fd, next, chunk);
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = write_some(file->fd, next, chunk);
         if (n < 0 && errno == EAGAIN && !file->regular) {
             if (waits.file(file->fd, POLLOUT) != 0) return 1;
             continue;
@@ -367,7 +355,15 @@ int safe_file_commit(SafeFile* file) {
         safe_file_abort(file);
         return 1;
     }
-    if (file->way == SAFE_IN_PLACE) return close_in_place(file);
+    if (file->way == SAFE_IN_PLACE) {
+        if (close_in_place(file) != 0) {
+            safe_file_abort(file);
+            return 1;
+        }
+        forget_old_bytes(file);
+        release_signals(file);
+        return 0;
+    }
     int result = ::close(file->fd);
     file->fd = -1;
     if (result != 0 || ::renameat(file->dir_fd, file->temp, file->dir_fd, file->base) != 0) {
