@@ -3,31 +3,22 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
 #include "image/fd_io.h"
+#include "image/file_room.h"
 #include "image/file_wait.h"
 #include "image/in_place_undo.h"
 #include "image/link_walk.h"
 #include "image/replace_policy.h"
 
 namespace {
-
-// File systems that write every change to new blocks.
-constexpr unsigned long BTRFS_MAGIC = 0x9123683eUL;
-constexpr unsigned long BCACHEFS_MAGIC = 0xca451a4eUL;
-constexpr unsigned long NILFS_MAGIC = 0x3434UL;
-constexpr unsigned long ZFS_MAGIC = 0x2fc12fc1UL;
-// Room they need beyond the data itself, for its bookkeeping.
-constexpr unsigned long long COPY_ON_WRITE_SLACK = 1ULL << 20;
 
 // True when info is the program's own standard output, by whatever name.
 bool is_own_output(const struct stat& info) {
@@ -50,27 +41,6 @@ int copy_owner_and_mode(int fd, const struct stat& info) {
         (mine.st_mode & 07777) != (info.st_mode & 07777))
         return 1;
     return 0;
-}
-
-// True when a reservation failed for want of room.
-bool out_of_room(int error) { return error == ENOSPC || error == EDQUOT; }
-
-// Where a write over old bytes takes new room (copy on write), the
-// reservation does not cover it: true when fd's file system has room for
-// bytes more, or does not copy on write.
-bool room_to_overwrite(int fd, off_t bytes) {
-    struct statfs fs {};
-    if (::fstatfs(fd, &fs) != 0) return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-        case BTRFS_MAGIC:
-        case BCACHEFS_MAGIC:
-        case NILFS_MAGIC:
-        case ZFS_MAGIC: break;
-        default: return true;
-    }
-    using Bytes = unsigned long long;
-    return static_cast<Bytes>(fs.f_bavail) * static_cast<Bytes>(fs.f_bsize) >=
-           static_cast<Bytes>(bytes) + COPY_ON_WRITE_SLACK;
 }
 
 void hold_signals(SafeFile* file) {
@@ -154,14 +124,6 @@ void clear(SafeFile* file) {
     file->facts = unknown_replace_facts();
     file->base[0] = '\0';
     file->temp[0] = '\0';
-}
-
-// posix_fallocate, retried when interrupted.
-int reserve_space(int fd, off_t length) {
-    int result = 0;
-    do result = ::posix_fallocate(fd, 0, length);
-    while (result == EINTR);
-    return result;
 }
 
 // Room for size bytes in the file written in place, its bytes as they
