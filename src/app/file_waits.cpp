@@ -1,7 +1,7 @@
 #include "app/file_waits.h"
 
 #include "console/console.h"
-#include "entry/prompt.h"
+#include "entry/break_out.h"
 #include "entry/prompt_redraw.h"
 
 namespace {

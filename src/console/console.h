@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstddef>
 
+#include "console/key_codes.h"
+
 // What read_key gives, besides keys, when the screen may no longer show
 // the prompt as it was written: the width changed, or the program was
 // continued after a stop (the shell wrote meanwhile).
