@@ -14,7 +14,6 @@
 #include "image/fd_io.h"
 #include "image/file_room.h"
 #include "image/file_wait.h"
-#include "image/in_place_undo.h"
 #include "image/link_walk.h"
 #include "image/replace_policy.h"
 
@@ -116,10 +115,8 @@ void clear(SafeFile* file) {
     file->regular = true;
     file->dir_fd = -1;
     file->target_fd = -1;
-    file->old_size = 0;
+    file->old = OldBytes{0, nullptr, 0};
     file->written = 0;
-    file->saved = nullptr;
-    file->saved_length = 0;
     file->held = false;
     file->facts = unknown_replace_facts();
     file->base[0] = '\0';
@@ -134,7 +131,7 @@ void clear(SafeFile* file) {
 int reserve_in_place(SafeFile* file, off_t size) {
     hold_signals(file);
     int result = reserve_space(file->fd, size);
-    off_t overwritten = size < file->old_size ? size : file->old_size;
+    off_t overwritten = size < file->old.size ? size : file->old.size;
     if (result == 0) {
         file->facts.room_to_overwrite = room_to_overwrite(file->fd, overwritten);
         if (choose_way(file->facts) != SAFE_IN_PLACE) result = ENOSPC;
@@ -142,10 +139,10 @@ int reserve_in_place(SafeFile* file, off_t size) {
     // Writes the file system holds back (NFS) tell of a full disk here.
     if (result == 0 && ::fdatasync(file->fd) != 0 && errno != EINVAL) result = errno;
     if (result == 0) {
-        keep_old_bytes(file);
+        keep_old_bytes(&file->old, file->fd);
         return 0;
     }
-    (void)restore_size(file);
+    (void)restore_size(file->old, file->fd);
     return 1;
 }
 
@@ -245,7 +242,7 @@ int safe_file_open(SafeFile* file, const char* name, FileWait wait, const SaveHo
         close_fd(&file->target_fd);
         return 1;
     }
-    file->old_size = info.st_size;
+    file->old.size = info.st_size;
     try_replacement(file, name, info);
     return 0;
 }
@@ -318,11 +315,11 @@ int safe_file_commit(SafeFile* file) {
         return 1;
     }
     if (file->way == SAFE_IN_PLACE) {
-        if (close_in_place(file) != 0) {
+        if (close_in_place(&file->fd) != 0) {
             safe_file_abort(file);
             return 1;
         }
-        forget_old_bytes(file);
+        forget_old_bytes(&file->old);
         release_signals(file);
         return 0;
     }
@@ -336,7 +333,7 @@ int safe_file_commit(SafeFile* file) {
     sync_folder(file->dir_fd);
     close_fd(&file->dir_fd);
     close_fd(&file->target_fd);
-    forget_old_bytes(file);
+    forget_old_bytes(&file->old);
     release_signals(file);
     return 0;
 }
@@ -346,8 +343,8 @@ void safe_file_abort(SafeFile* file) {
         clear(file);
         return;
     }
-    if (file->way == SAFE_IN_PLACE && file->fd >= 0) put_back(file);
-    forget_old_bytes(file);
+    if (file->way == SAFE_IN_PLACE && file->fd >= 0) put_back(file->old, file->fd);
+    forget_old_bytes(&file->old);
     remove_temp(file);
     close_fd(&file->fd);
     close_fd(&file->dir_fd);

@@ -13,6 +13,7 @@
 #include <sys/types.h>
 
 #include "image/file_wait.h"
+#include "image/in_place_undo.h"
 #include "image/replace_policy.h"
 
 struct SafeFile {
@@ -23,10 +24,8 @@ struct SafeFile {
     bool regular;        // a regular file, whose writes never wait
     int dir_fd;          // the folder of the file replaced or created, or -1
     int target_fd;       // the existing file, open for writing, or -1
-    off_t old_size;      // its size before the save
+    OldBytes old;        // the existing file as it was before the save
     off_t written;
-    char* saved;  // written in place: the old file's bytes, or nullptr
-    size_t saved_length;
     SaveHold hold;            // lent by the caller
     bool held;                // from the first change on disk to the commit or the undoing
     char base[NAME_MAX + 1];  // the file's name in dir_fd
