@@ -18,7 +18,8 @@ const EndingSignal ENDING_SIGNALS[] = {
     {SIGVTALRM, false}, {SIGPROF, false}, {SIGIO, false},   {SIGPWR, false},  {SIGSTKFLT, false}};
 
 bool g_held = false;
-sigset_t g_before;  // the mask to go back to
+sigset_t g_held_set;  // made once a hold, and looked at on every write
+sigset_t g_before;    // the mask to go back to
 
 void held_set(sigset_t* set) {
     sigemptyset(set);
@@ -44,19 +45,17 @@ void ending_signals_each(void (*each)(int signal_number)) {
 
 void ending_signals_hold() {
     if (g_held) return;
-    sigset_t set;
-    held_set(&set);
-    g_held = sigprocmask(SIG_BLOCK, &set, &g_before) == 0;
+    held_set(&g_held_set);
+    g_held = sigprocmask(SIG_BLOCK, &g_held_set, &g_before) == 0;
 }
 
 bool ending_signals_stop_pending() {
     if (!g_held) return false;
     sigset_t pending;
-    sigset_t set;
     if (sigpending(&pending) != 0) return false;
-    held_set(&set);
     for (int signal_number = 1; signal_number < NSIG; ++signal_number)
-        if (sigismember(&set, signal_number) == 1 && sigismember(&pending, signal_number) == 1 &&
+        if (sigismember(&g_held_set, signal_number) == 1 &&
+            sigismember(&pending, signal_number) == 1 &&
             sigismember(&g_before, signal_number) != 1 && !ignored(signal_number))
             return true;
     return false;

@@ -2,7 +2,7 @@
 
 #include "console/key_codes.h"
 
-    // clang-format off
+// clang-format off
 const KeyRow KEY_ROWS[] = {
     // name        finals tilde     shift rxvt linux plain           shift ctrl  alt
     {"Up",         "A",   {0, 0},   0,    'a', 0,    SCAN_UP,        0,    0x8D, 0x98},
