@@ -30,8 +30,8 @@ struct ReplaceFacts {
     bool no_own_attributes;  // no ACL, user or trusted attributes that a new file would lack
     bool name_is_a_path;     // links that are paths (not /proc's), leading to this file
     bool may_rename;         // the folder lets the user rename over it (sticky: owners only)
-    bool temp_made;      // a temporary file made in the folder, given the old owner, group, mode
-    bool room_for_copy;  // room reserved for the temporary file's bytes
+    bool temp_made;          // a temporary file made there, with the old owner, group and mode
+    bool room_for_copy;      // room reserved for the temporary file's bytes
     bool room_to_overwrite;  // room for bytes written over where the file system copies on write
 };
 

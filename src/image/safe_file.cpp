@@ -92,11 +92,11 @@ void switch_to_in_place(SafeFile* file) {
     file->way = SAFE_IN_PLACE;
 }
 
-// Tries the replacement of the regular file open as target_fd (info):
-// where the facts allow it, the temporary file that only a folder the user
-// may write gives, with the old owner and mode given back. Otherwise, or
-// when that fails, the old file is to be written in place, nothing left
-// behind.
+// Tries to replace the regular file open as target_fd (info): where the
+// facts allow it, a temporary file in its folder (which the user must be
+// allowed to write), given the old owner, group and mode. Where they do
+// not, or the temporary file cannot be had, the way becomes in place,
+// nothing left behind.
 void try_replacement(SafeFile* file, const char* name, const struct stat& info) {
     LinkWalk walk;
     gather_replace_facts(file->target_fd, name, info, &file->facts, &walk);
