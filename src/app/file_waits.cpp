@@ -1,7 +1,7 @@
 #include "app/file_waits.h"
 
 #include "console/console.h"
-#include "entry/prompt.h"
+#include "entry/break_out.h"
 #include "entry/prompt_redraw.h"
 
 namespace {
@@ -30,4 +30,7 @@ int wait_for_file(int fd, short events) {
     }
 }
 
-const OutputWaits CONSOLE_OUTPUT_WAITS = {wait_for_file, wait_on_own_output};
+const OutputWaits CONSOLE_OUTPUT_WAITS = {
+    wait_for_file,
+    wait_on_own_output,
+    {console_hold_ending_signals, console_ending_signal_pending, console_release_ending_signals}};

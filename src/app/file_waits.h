@@ -15,5 +15,6 @@ int wait_for_file(int fd, short events);
 // Loading waits on the file; saving also on the program's own standard
 // output when that is the file, where Ctrl-C ends the program without its
 // "^C", which would wait behind the stalled bytes (and a resize or continue
-// writes nothing).
+// writes nothing). The signals that would end the program are held
+// through the console meanwhile.
 extern const OutputWaits CONSOLE_OUTPUT_WAITS;

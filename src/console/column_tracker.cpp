@@ -55,7 +55,7 @@ void put_cells(ColumnTracker* t, int count) {
 }
 
 // A character cut short by a byte below 80h.
-void flush_partial(ColumnTracker* t) {
+void settle_partial(ColumnTracker* t) {
     put_cells(t, t->partial.length);
     t->partial.length = 0;
 }
@@ -70,7 +70,7 @@ void put_high_byte(ColumnTracker* t, unsigned char c) {
     // A C1 control takes no column, as C0 ones do; a character the table
     // does not know is guessed at one (names show such as a stand-in).
     int width = utf8_width(code);
-    put_character(t, width >= 0 ? width : (code < 0xA0 ? 0 : 1));
+    put_character(t, width >= 0 ? width : (c1_control(code) ? 0 : 1));
 }
 
 // Cursor up one row (when asked) and to column, with " " written there and
@@ -107,7 +107,7 @@ void column_tracker_advance(ColumnTracker* tracker, const char* text, size_t len
             put_high_byte(&t, c);
             continue;
         }
-        if (t.partial.length > 0) flush_partial(&t);
+        if (t.partial.length > 0) settle_partial(&t);
         // Nearly every byte is printable: one test for those.
         if (c >= ' ' && c != 0x7F) {
             put_printable(&t);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/ending_signals.h"
+
 namespace {
 
 const ConsoleOps* g_ops = nullptr;
@@ -79,6 +81,12 @@ void console_printf(const char* format, ...) {
 void console_erase_back(int columns) { g_ops->erase_back(columns); }
 
 int console_wait_ready(int fd, short events) { return g_ops->wait_ready(fd, events); }
+
+void console_hold_ending_signals() { ending_signals_hold(); }
+
+bool console_ending_signal_pending() { return ending_signals_stop_pending(); }
+
+void console_release_ending_signals() { ending_signals_release(); }
 
 int console_terminal_width() { return g_ops->terminal_width(); }
 

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstddef>
 
+#include "console/key_codes.h"
+
 // What read_key gives, besides keys, when the screen may no longer show
 // the prompt as it was written: the width changed, or the program was
 // continued after a stop (the shell wrote meanwhile).
@@ -70,6 +72,12 @@ void console_erase_back(int columns);
 [[noreturn]] void console_exit(int status);
 // See ConsoleOps::wait_ready.
 int console_wait_ready(int fd, short events);
+// The signals that would end the program, held during a save whichever
+// the backend (see ending_signals.h): from now on; whether one has come
+// that is to end it; let through again.
+void console_hold_ending_signals();
+bool console_ending_signal_pending();
+void console_release_ending_signals();
 // See ConsoleOps::terminal_width.
 int console_terminal_width();
 // The text written since the last line feed (a prompt, say), as far as the

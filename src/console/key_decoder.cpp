@@ -3,11 +3,11 @@
 // up in the key table.
 #include "console/key_decoder.h"
 
+#include "console/key_codes.h"
 #include "console/key_table.h"
 
 namespace {
 
-constexpr unsigned char ESC = 0x1B;
 // Numbers in sequences are capped here, well above any key number.
 constexpr int NUMBER_CAP = 10000;
 
@@ -25,7 +25,7 @@ int one_key(KeyDecode* result, size_t consumed, unsigned char key) {
 int extended_key(KeyDecode* result, size_t consumed, unsigned char scan) {
     if (scan == NO_CODE) return done(result, consumed);
     result->count = 2;
-    result->keys[0] = 0x00;
+    result->keys[0] = KEY_EXTENDED;
     result->keys[1] = scan;
     return done(result, consumed);
 }
@@ -187,8 +187,8 @@ int decode_linux_function(const unsigned char* bytes, size_t length, const Seque
 // otherwise Alt with the introducer's key when the two came together, two
 // keys when they did not.
 int no_sequence(const unsigned char* bytes, const Sequence& seq, KeyDecode* result) {
-    if (seq.at > 0) return one_key(result, 1, ESC);
-    return seq.introducer_alt ? alt_key(result, 2, bytes[1]) : one_key(result, 1, ESC);
+    if (seq.at > 0) return one_key(result, 1, KEY_ESC);
+    return seq.introducer_alt ? alt_key(result, 2, bytes[1]) : one_key(result, 1, KEY_ESC);
 }
 
 // bytes[seq.at] is ESC, followed by '[' or 'O'.
@@ -237,31 +237,32 @@ int key_decode(const unsigned char* bytes, size_t length, size_t together, bool 
     *result = KeyDecode{0, 0, {0, 0}};
     if (length == 0) return DECODE_NEED_MORE;
     unsigned char c = bytes[0];
-    if (c != ESC) {
-        if (c == 0x7F) return one_key(result, 1, 0x08);
-        if (c == '\n') return one_key(result, 1, '\r');
+    if (c != KEY_ESC) {
+        if (c == KEY_DEL) return one_key(result, 1, KEY_BACKSPACE);
+        if (c == '\n') return one_key(result, 1, KEY_ENTER);
         // A terminal in newline mode sends CR LF for Enter.
         if (c == '\r')
-            return one_key(result, together >= 2 && length >= 2 && bytes[1] == '\n' ? 2 : 1, '\r');
+            return one_key(result, together >= 2 && length >= 2 && bytes[1] == '\n' ? 2 : 1,
+                           KEY_ENTER);
         // A NUL (Ctrl-Space) would pose as the 00h of an extended key.
-        if (c == 0x00) return done(result, 1);
+        if (c == KEY_EXTENDED) return done(result, 1);
         return one_key(result, 1, c);
     }
-    if (length == 1) return more_may_follow ? DECODE_NEED_MORE : one_key(result, 1, ESC);
+    if (length == 1) return more_may_follow ? DECODE_NEED_MORE : one_key(result, 1, KEY_ESC);
     bool alt = together >= 2;
     unsigned char next = bytes[1];
-    if (next == ESC) {
+    if (next == KEY_ESC) {
         // Esc before a key sequence of the same read is that key with Alt;
         // before anything else, or with nothing after it in the read, the
         // Esc is itself.
         if (together >= 3 && length >= 3 && is_introducer(bytes[2]))
             return decode_sequence(bytes, length, Sequence{1, MOD_ALT, true}, more_may_follow,
                                    result);
-        return one_key(result, 1, ESC);
+        return one_key(result, 1, KEY_ESC);
     }
     if (is_introducer(next))
         return decode_sequence(bytes, length, Sequence{0, 0, alt}, more_may_follow, result);
-    if (!alt) return one_key(result, 1, ESC);
+    if (!alt) return one_key(result, 1, KEY_ESC);
     // Alt+Enter from a terminal in newline mode.
     if (next == '\r' && together >= 3 && length >= 3 && bytes[2] == '\n')
         return alt_key(result, 3, next);

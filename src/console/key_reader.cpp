@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "console/key_codes.h"
 #include "console/key_decoder.h"
 #include "console/raw_mode.h"
 #include "console/screen_events.h"
@@ -146,7 +147,7 @@ int terminal_read_key() {
 int terminal_wait_ready(int fd, short events) {
     for (;;) {
         // Ctrl-C reaches raw mode as the byte 03h, which no key sequence holds.
-        if (std::memchr(g_pending, 0x03, g_length) != nullptr) return 1;
+        if (std::memchr(g_pending, KEY_CTRL_C, g_length) != nullptr) return 1;
         if (g_ended) return -1;
         // With no room for more keys only fd is watched; a full buffer
         // means someone is typing, not waiting.

@@ -1,5 +1,7 @@
 #include "console/key_table.h"
 
+#include "console/key_codes.h"
+
 // clang-format off
 const KeyRow KEY_ROWS[] = {
     // name        finals tilde     shift rxvt linux plain           shift ctrl  alt
@@ -63,9 +65,9 @@ unsigned char alt_scan_code(unsigned char byte) {
         case '0': return 0x81;
         case '-': return 0x82;
         case '=': return 0x83;
-        case 0x08:
-        case 0x7F: return 0x0E;  // Backspace
-        case '\r':
+        case KEY_BACKSPACE:
+        case KEY_DEL: return 0x0E;  // Backspace
+        case KEY_ENTER:
         case '\n': return 0x1C;  // Enter
         default: return NO_CODE;
     }

@@ -61,12 +61,21 @@ void stdout_write_name(const char* name, size_t length, size_t from) {
 }
 
 void stdout_erase_back(int columns) {
+    // Gathered into one write: the terminal draws the erase at once, and
+    // a long one costs few calls. Only an erase wider than the buffer
+    // (a name hundreds of columns long) takes more than one.
+    static char bytes[COLUMN_ERASE_MAX * 256];
+    size_t used = 0;
     for (int i = 0; i < columns; ++i) {
-        char bytes[COLUMN_ERASE_MAX];
-        size_t n = column_tracker_erase(&g_tracker, bytes);
-        if (n == 0) return;
-        write_all(bytes, n);
+        if (sizeof bytes - used < COLUMN_ERASE_MAX) {
+            write_all(bytes, used);
+            used = 0;
+        }
+        size_t n = column_tracker_erase(&g_tracker, bytes + used);
+        if (n == 0) break;
+        used += n;
     }
+    write_all(bytes, used);
 }
 
 void stdout_end_line() {

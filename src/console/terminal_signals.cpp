@@ -4,19 +4,13 @@
 #include <csignal>
 
 #include "console/default_signal.h"
+#include "console/ending_signals.h"
 #include "console/job_control.h"
 #include "console/raw_mode.h"
 #include "console/screen_events.h"
 
 namespace {
 
-// Every signal whose default action ends the process, each of which would
-// otherwise leave the shell without echo or line editing. SIGPIPE and
-// SIGXFSZ are not among them: the program ignores those, and a write that
-// fails says so itself. The real-time signals are added when installing.
-const int FATAL_SIGNALS[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,   SIGFPE,
-                             SIGILL,  SIGABRT,   SIGTRAP, SIGSYS,  SIGALRM, SIGUSR1,  SIGUSR2,
-                             SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
 struct sigaction g_previous[NSIG];
 
 void on_fatal_signal(int signal_number, siginfo_t* info, void* context) {
@@ -85,9 +79,8 @@ void on_continue(int /*signal_number*/, siginfo_t* /*info*/, void* /*context*/) 
 }  // namespace
 
 void terminal_signals_install() {
-    for (int signal_number : FATAL_SIGNALS) install(signal_number, on_fatal_signal);
-    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
-        install(signal_number, on_fatal_signal);
+    // Each would otherwise leave the shell without echo or line editing.
+    ending_signals_each([](int signal_number) { install(signal_number, on_fatal_signal); });
     install(SIGTSTP, on_stop);
     install(SIGCONT, on_continue);
 }

@@ -81,7 +81,7 @@ int utf8_assemble(Utf8Assembly* a, uint8_t byte, uint32_t* code, int* dropped) {
 }
 
 int utf8_width(uint32_t code) {
-    if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return -1;
+    if (code < 0x20 || code == 0x7F || c1_control(code)) return -1;
     locale_t locale = utf8_locale();
     if (locale == static_cast<locale_t>(nullptr)) return 1;
     locale_t previous = uselocale(locale);

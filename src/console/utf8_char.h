@@ -31,6 +31,9 @@ struct Utf8Assembly {
 // them, and byte itself when it can start nothing.
 int utf8_assemble(Utf8Assembly* assembly, uint8_t byte, uint32_t* code, int* dropped);
 
+// A C1 control code (80h-9Fh): a terminal acts on it, as on C0 controls.
+inline bool c1_control(uint32_t code) { return code >= 0x80 && code < 0xA0; }
+
 // Screen columns of a character as the C library's wcwidth gives them in
 // the C.UTF-8 locale (chosen here, not taken from the environment): 2 for
 // wide characters, 0 for combining marks and other zero-width ones, 1

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "entry/break_out.h"
 #include "entry/folder_completion.h"
-#include "entry/prompt.h"
 #include "entry/prompt_redraw.h"
 
 namespace {
@@ -12,12 +12,12 @@ namespace {
 // Whether count matches are to be listed: y or Space lists them; n, Esc or
 // Backspace does not; any other key rings the bell. The question is the
 // waiting prompt meanwhile.
-bool list_them_all(int count) {
+bool ask_to_list_all(int count) {
     static char question[64];
     (void)std::snprintf(question, sizeof question, "\nDisplay all %d possibilities? (y or n)",
                         count);
     WaitingPrompt name = redraw_waiting();
-    redraw_wait_at(WaitingPrompt{question, nullptr});
+    redraw_set_waiting(WaitingPrompt{question, nullptr});
     console_write(question);
     bool yes = false;
     for (;;) {
@@ -30,7 +30,7 @@ bool list_them_all(int count) {
         if (key == 'n' || key == 'N' || key == KEY_ESC || key == KEY_BACKSPACE) break;
         console_write("\a");
     }
-    redraw_wait_at(name);
+    redraw_set_waiting(name);
     return yes;
 }
 
@@ -52,7 +52,7 @@ void complete_name(Line* line, bool again) {
             // program; read again for the list.
             int count = found.count;
             folder_matches_free(&found);
-            if (list_them_all(count))
+            if (ask_to_list_all(count))
                 match_in_folder(line->buffer, static_cast<size_t>(line->length), &found);
         }
         console_write("\n");

@@ -4,7 +4,6 @@
 
 #include "console/console.h"
 #include "console/shown_name.h"
-#include "entry/prompt.h"
 
 Line line_start(char* buffer) { return Line{buffer, 0, false, {}}; }
 
@@ -41,11 +40,11 @@ void line_add_high_byte(Line* line, int key) {
     int n = utf8_assemble(&line->partial, bytes[held], &code, &dropped);
     for (int i = 0; i < dropped; ++i)
         line_add_text(line, reinterpret_cast<const char*>(bytes + i), 1);
-    if (n > 0 && code >= 0xA0)
+    if (n > 0 && !c1_control(code))
         line_add_text(line, reinterpret_cast<const char*>(line->partial.bytes), n);
 }
 
-void line_settle(Line* line) {
+void line_settle_partial(Line* line) {
     int count = line->partial.length;
     line->partial.length = 0;
     for (int i = 0; i < count; ++i)

@@ -3,7 +3,14 @@
 // shows names.
 #pragma once
 
+#include <climits>
+
 #include "console/utf8_char.h"
+
+// Longest name kept: as long as the system allows a path. Its buffer is
+// one more.
+constexpr int LINE_MAX_CHARS = PATH_MAX - 1;
+constexpr int LINE_BUFFER_SIZE = LINE_MAX_CHARS + 1;
 
 struct Line {
     char* buffer;  // LINE_BUFFER_SIZE bytes
@@ -32,7 +39,7 @@ void line_add_high_byte(Line* line, int key);
 // A key below 80h ends a character cut short: its bytes stay in the name
 // as bytes, each a unit of its own, so at the length limit the ones that
 // fit are kept and each other rings.
-void line_settle(Line* line);
+void line_settle_partial(Line* line);
 
 // Takes back the last character with the marks drawn over it, and the
 // columns the whole took; a byte that is no character is one of one

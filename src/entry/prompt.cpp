@@ -20,13 +20,8 @@ void echo(int key) {
 
 }  // namespace
 
-void prompt_break_out() {
-    console_write("^C\n");
-    console_exit(255);
-}
-
 int prompt_key(const char* prompt, const char* allowed) {
-    redraw_wait_at(WaitingPrompt{prompt, nullptr});
+    redraw_set_waiting(WaitingPrompt{prompt, nullptr});
     for (;;) {
         console_write(prompt);
         int key = redraw_next_key();
@@ -58,7 +53,7 @@ int16_t read_number(int16_t default_value) {
     g_digits = Digits{};
     int& length = g_digits.length;
     bool negative = false;
-    redraw_wait_at(WaitingPrompt{redraw_field_prompt(), retype_digits});
+    redraw_set_waiting(WaitingPrompt{redraw_field_prompt(), retype_digits});
     for (;;) {
         int key = redraw_next_key();
         bool digit = key >= '0' && key <= '9';
@@ -98,7 +93,7 @@ int read_line(char* buffer) {
     // Tab completes on a terminal only; through a pipe it stays a key that
     // does nothing.
     bool terminal = console_terminal_width() > 0;
-    redraw_wait_at(WaitingPrompt{redraw_field_prompt(), retype_name});
+    redraw_set_waiting(WaitingPrompt{redraw_field_prompt(), retype_name});
     bool after_tab = false;
     bool scan_code = false;  // the key before was an extended key's 00h
     for (;;) {
@@ -115,7 +110,7 @@ int read_line(char* buffer) {
         if (key >= 0x80) {
             line_add_high_byte(&line, key);
         } else {
-            line_settle(&line);
+            line_settle_partial(&line);
             if (key == KEY_ENTER) {
                 buffer[line.length] = '\0';
                 // An empty name cancels, even one that lost a character

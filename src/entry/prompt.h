@@ -2,21 +2,13 @@
 // a signed decimal field with a default, and a file name.
 #pragma once
 
-#include <climits>
 #include <cstdint>
 
-constexpr int KEY_CTRL_C = 0x03;
-constexpr int KEY_BACKSPACE = 0x08;
-constexpr int KEY_TAB = 0x09;
-constexpr int KEY_ENTER = 0x0D;
-constexpr int KEY_ESC = 0x1B;
+#include "entry/break_out.h"
+#include "entry/line_editing.h"
 
 // Longest number read_number keeps.
 constexpr int NUMBER_MAX_CHARS = 127;
-// Longest name read_line keeps: as long as the system allows a path. Its
-// buffer is one more.
-constexpr int LINE_MAX_CHARS = PATH_MAX - 1;
-constexpr int LINE_BUFFER_SIZE = LINE_MAX_CHARS + 1;
 // read_line's result for a name that lost characters past LINE_MAX_CHARS.
 constexpr int LINE_TOO_LONG = -1;
 
@@ -36,6 +28,3 @@ int16_t read_number(int16_t default_value);
 // taken; Backspace takes back one character. On a terminal Tab completes the name from its folder,
 // and a second Tab lists the matches and writes the prompt again.
 int read_line(char* buffer);
-
-// Ctrl-C at any prompt: "^C", and the program ends with status 255.
-[[noreturn]] void prompt_break_out();

@@ -11,7 +11,7 @@ char g_field_prompt[CONSOLE_LINE_KEPT + 1];
 
 }  // namespace
 
-void redraw_wait_at(WaitingPrompt waiting) { g_waiting = waiting; }
+void redraw_set_waiting(WaitingPrompt waiting) { g_waiting = waiting; }
 
 WaitingPrompt redraw_waiting() { return g_waiting; }
 

@@ -14,7 +14,7 @@ struct WaitingPrompt {
 
 // The prompt waiting from now on; one prompt waits at a time. The text is
 // not copied: it must last while it waits.
-void redraw_wait_at(WaitingPrompt waiting);
+void redraw_set_waiting(WaitingPrompt waiting);
 
 // The one waiting now, to be put back after a question asked meanwhile.
 WaitingPrompt redraw_waiting();

@@ -77,7 +77,7 @@ size_t file_length(int first_bank, OutputFormat format, ImagePart part) {
 WriteStatus write_part_file(int first_bank, const RomImage& image, OutputFormat format,
                             ImagePart part, const char* path, const OutputWaits& waits) {
     SafeFile file;
-    if (safe_file_open(&file, path, waits.file) != 0) return WRITE_OPEN_ERROR;
+    if (safe_file_open(&file, path, waits.file, waits.hold) != 0) return WRITE_OPEN_ERROR;
     OutputBuffer out;
     out.file = &file;
     out.waits = &waits;

@@ -219,7 +219,7 @@ TEST_F(ImageFileWriter, SlowReaderIsWaitedForThroughTheCallersWait) {
                                      waited_for = events;
                                      return 1;
                                  },
-                                 no_wait};
+                                 no_wait, NO_HOLD};
     TestImage t;
     EXPECT_EQ(write_part_file(0, t.image, FORMAT_HEX, PART_WHOLE, fifo.c_str(), give_up),
               WRITE_ERROR);

@@ -6,16 +6,13 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include "image/fd_io.h"
+
 namespace {
 
 // Same bound as the kernel's: more links than this in a row is a loop.
 constexpr int MAX_LINK_HOPS = 40;
 constexpr long PROC_FS_MAGIC = 0x9fa0;
-
-void close_fd(int* fd) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
-}
 
 // Splits path into its folder, opened relative to at (O_PATH), and its
 // last part. 1 when the last part is missing or names a folder.

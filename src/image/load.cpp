@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "image/bank_walk.h"
+#include "image/fd_io.h"
 #include "image/hex_reader.h"
 #include "image/physmem.h"
 
@@ -39,8 +40,7 @@ int open_input(const char* name, FileWait wait) {
 long read_block(int fd, uint8_t* buffer, size_t length, FileWait wait) {
     size_t done = 0;
     while (done < length) {
-        ssize_t n = ::read(fd, buffer + done, length - done);
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = read_some(fd, buffer + done, length - done);
         if (n < 0 && errno == EAGAIN) {
             if (wait(fd, POLLIN) != 0) return -1;
             continue;

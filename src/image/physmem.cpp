@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "image/fd_io.h"
+
 namespace {
 
 // Maps the page-aligned window read-only; 0 when the copy was made.
@@ -25,17 +27,10 @@ int copy_mapped(int fd, uint64_t address, uint8_t* buffer, size_t length) {
 }
 
 int copy_read(int fd, uint64_t address, uint8_t* buffer, size_t length, int* error) {
-    size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::pread(fd, buffer + done, length - done, static_cast<off_t>(address + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            *error = n < 0 ? errno : EIO;
-            return 1;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return 0;
+    int result = pread_all(fd, buffer, length, static_cast<off_t>(address));
+    if (result == 0) return 0;
+    *error = result;
+    return 1;
 }
 }  // namespace
 

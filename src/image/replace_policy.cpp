@@ -2,21 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "image/link_walk.h"
-
 namespace {
-
-// File systems that write every change to new blocks.
-constexpr unsigned long BTRFS_MAGIC = 0x9123683eUL;
-constexpr unsigned long BCACHEFS_MAGIC = 0xca451a4eUL;
-constexpr unsigned long NILFS_MAGIC = 0x3434UL;
-constexpr unsigned long ZFS_MAGIC = 0x2fc12fc1UL;
-// Room they need beyond the data itself, for its bookkeeping.
-constexpr unsigned long long COPY_ON_WRITE_SLACK = 1ULL << 20;
 
 // Extended attributes a new file would not carry: ACLs, user and trusted
 // ones. Security labels are the system's, given to a new file as well.
@@ -34,14 +23,14 @@ bool has_own_attributes(int fd) {
 
 }  // namespace
 
-bool is_own_output(const struct stat& info) {
-    struct stat out {};
-    return ::fstat(STDOUT_FILENO, &out) == 0 && same_file(out, info);
+ReplaceFacts unknown_replace_facts() {
+    return ReplaceFacts{true, true, true, true, true, true, true, true, true, true, true};
 }
 
-void gather_replace_facts(int fd, const char* name, const struct stat& info, ReplaceFacts* facts) {
-    *facts = ReplaceFacts{};
-    facts->walk.dir_fd = -1;
+void gather_replace_facts(int fd, const char* name, const struct stat& info, ReplaceFacts* facts,
+                          LinkWalk* walk) {
+    *walk = LinkWalk{};
+    walk->dir_fd = -1;
     facts->one_link = info.st_nlink == 1;
     if (!facts->one_link) return;
     struct stat err {};
@@ -51,52 +40,26 @@ void gather_replace_facts(int fd, const char* name, const struct stat& info, Rep
     if (!facts->no_own_attributes) return;
     // A link in /proc or one to a deleted file names the open file, not its
     // text.
-    LinkWalk& r = facts->walk;
-    facts->name_is_a_path =
-        walk_links(name, &r) == 0 && r.exists && !r.through_proc && same_file(r.info, info);
+    facts->name_is_a_path = walk_links(name, walk) == 0 && walk->exists && !walk->through_proc &&
+                            same_file(walk->info, info);
     if (!facts->name_is_a_path) return;
     // In a sticky folder only the owner of the file or of the folder may
     // rename over it.
     struct stat folder {};
-    if (::fstat(r.dir_fd, &folder) != 0) return;
+    if (::fstat(walk->dir_fd, &folder) != 0) {
+        facts->may_rename = false;
+        return;
+    }
     uid_t me = ::geteuid();
     facts->may_rename =
         (folder.st_mode & S_ISVTX) == 0 || me == 0 || info.st_uid == me || folder.st_uid == me;
 }
 
-bool replacement_keeps_file(const ReplaceFacts& facts) {
-    return facts.one_link && facts.apart_from_stderr && facts.no_own_attributes &&
-           facts.name_is_a_path && facts.may_rename;
-}
-
-int copy_owner_and_mode(int fd, const struct stat& info) {
-    // The owner and group given back, where the user may; then the mode,
-    // which a change of owner may have cleared.
-    struct stat mine {};
-    if (::fstat(fd, &mine) != 0) return 1;
-    if ((mine.st_uid != info.st_uid || mine.st_gid != info.st_gid) &&
-        ::fchown(fd, info.st_uid, info.st_gid) != 0)
-        return 1;
-    if (::fchmod(fd, info.st_mode & 07777) != 0 || ::fstat(fd, &mine) != 0) return 1;
-    if (mine.st_uid != info.st_uid || mine.st_gid != info.st_gid ||
-        (mine.st_mode & 07777) != (info.st_mode & 07777))
-        return 1;
-    return 0;
-}
-
-bool out_of_room(int error) { return error == ENOSPC || error == EDQUOT; }
-
-bool room_to_overwrite(int fd, off_t bytes) {
-    struct statfs fs {};
-    if (::fstatfs(fd, &fs) != 0) return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-        case BTRFS_MAGIC:
-        case BCACHEFS_MAGIC:
-        case NILFS_MAGIC:
-        case ZFS_MAGIC: break;
-        default: return true;
-    }
-    using Bytes = unsigned long long;
-    return static_cast<Bytes>(fs.f_bavail) * static_cast<Bytes>(fs.f_bsize) >=
-           static_cast<Bytes>(bytes) + COPY_ON_WRITE_SLACK;
+SafeWay choose_way(const ReplaceFacts& facts) {
+    if (!facts.regular || !facts.apart_from_stdout) return SAFE_STREAM;
+    bool same_file_back = facts.one_link && facts.apart_from_stderr && facts.no_own_attributes &&
+                          facts.name_is_a_path && facts.may_rename;
+    if (same_file_back && facts.temp_made && facts.room_for_copy) return SAFE_REPLACE;
+    if (!facts.exists || !facts.room_to_overwrite) return SAFE_NO_WAY;
+    return SAFE_IN_PLACE;
 }

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -12,21 +11,53 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include "image/fd_io.h"
+#include "image/file_room.h"
 #include "image/file_wait.h"
 #include "image/link_walk.h"
 #include "image/replace_policy.h"
 
 namespace {
 
-void close_fd(int* fd) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
+// True when info is the program's own standard output, by whatever name.
+bool is_own_output(const struct stat& info) {
+    struct stat out {};
+    return ::fstat(STDOUT_FILENO, &out) == 0 && same_file(out, info);
+}
+
+// Gives the temporary file fd the owner, group and mode of info; 1 when it
+// does not end up with all three.
+int copy_owner_and_mode(int fd, const struct stat& info) {
+    // The owner and group given back, where the user may; then the mode,
+    // which a change of owner may have cleared.
+    struct stat mine {};
+    if (::fstat(fd, &mine) != 0) return 1;
+    if ((mine.st_uid != info.st_uid || mine.st_gid != info.st_gid) &&
+        ::fchown(fd, info.st_uid, info.st_gid) != 0)
+        return 1;
+    if (::fchmod(fd, info.st_mode & 07777) != 0 || ::fstat(fd, &mine) != 0) return 1;
+    if (mine.st_uid != info.st_uid || mine.st_gid != info.st_gid ||
+        (mine.st_mode & 07777) != (info.st_mode & 07777))
+        return 1;
+    return 0;
+}
+
+void hold_signals(SafeFile* file) {
+    if (file->held) return;
+    file->hold.hold();
+    file->held = true;
+}
+
+void release_signals(SafeFile* file) {
+    if (!file->held) return;
+    file->held = false;
+    file->hold.release();
 }
 
 // A fresh temporary file in dir_fd, with the permissions any new file of
 // the user gets (0666 less the umask).
 int create_temp(SafeFile* file) {
-    signal_hold_begin(&file->hold);
+    hold_signals(file);
     for (unsigned attempt = 0; attempt < 1000; ++attempt) {
         (void)std::snprintf(file->temp, sizeof file->temp, ".drivetab-%ld-%u.tmp",
                             static_cast<long>(::getpid()), attempt);
@@ -40,7 +71,7 @@ int create_temp(SafeFile* file) {
         if (errno != EEXIST) break;
     }
     file->temp[0] = '\0';
-    signal_hold_end(&file->hold);
+    release_signals(file);
     return 1;
 }
 
@@ -51,8 +82,9 @@ void remove_temp(SafeFile* file) {
     file->temp[0] = '\0';
 }
 
-// The replacement given up: the old file is written through its own fd.
-void write_in_place(SafeFile* file) {
+// The replacement given up: the way becomes in place, the old file to be
+// written through its own fd, and the temporary file is gone.
+void switch_to_in_place(SafeFile* file) {
     remove_temp(file);
     close_fd(&file->dir_fd);
     file->fd = file->target_fd;
@@ -60,19 +92,20 @@ void write_in_place(SafeFile* file) {
     file->way = SAFE_IN_PLACE;
 }
 
-// Prepares the replacement of the regular file open as target_fd (info)
-// where the facts say it gives back the same file; 1 when they do not, or
-// when the tries that only a temporary file can make fail (a folder the
-// user cannot write, an owner or mode that cannot be given back), and then
-// nothing is left behind.
-int prepare_replacement(SafeFile* file, const char* name, const struct stat& info) {
-    ReplaceFacts facts;
-    gather_replace_facts(file->target_fd, name, info, &facts);
-    file->dir_fd = facts.walk.dir_fd;
-    if (!replacement_keeps_file(facts)) return 1;
-    std::memcpy(file->base, facts.walk.base, sizeof file->base);
-    if (create_temp(file) != 0) return 1;
-    return copy_owner_and_mode(file->fd, info);
+// Tries to replace the regular file open as target_fd (info): where the
+// facts allow it, a temporary file in its folder (which the user must be
+// allowed to write), given the old owner, group and mode. Where they do
+// not, or the temporary file cannot be had, the way becomes in place,
+// nothing left behind.
+void try_replacement(SafeFile* file, const char* name, const struct stat& info) {
+    LinkWalk walk;
+    gather_replace_facts(file->target_fd, name, info, &file->facts, &walk);
+    file->dir_fd = walk.dir_fd;
+    if (choose_way(file->facts) == SAFE_REPLACE) {
+        std::memcpy(file->base, walk.base, sizeof file->base);
+        file->facts.temp_made = create_temp(file) == 0 && copy_owner_and_mode(file->fd, info) == 0;
+    }
+    if (choose_way(file->facts) != SAFE_REPLACE) switch_to_in_place(file);
 }
 
 void clear(SafeFile* file) {
@@ -82,56 +115,12 @@ void clear(SafeFile* file) {
     file->regular = true;
     file->dir_fd = -1;
     file->target_fd = -1;
-    file->old_size = 0;
+    file->old = OldBytes{0, nullptr, 0};
     file->written = 0;
-    file->saved = nullptr;
-    file->saved_length = 0;
-    file->hold.held = false;
+    file->held = false;
+    file->facts = unknown_replace_facts();
     file->base[0] = '\0';
     file->temp[0] = '\0';
-}
-
-// posix_fallocate, retried when interrupted.
-int reserve_space(int fd, off_t length) {
-    int result = 0;
-    do result = ::posix_fallocate(fd, 0, length);
-    while (result == EINTR);
-    return result;
-}
-
-// A file grown by a failed reservation or write gets its old size back;
-// 1 when it cannot (nothing more can be done then: the README says what
-// is left).
-int restore_size(SafeFile* file) {
-    struct stat now {};
-    if (::fstat(file->fd, &now) != 0) return 1;
-    if (now.st_size == file->old_size) return 0;
-    return ::ftruncate(file->fd, file->old_size) == 0 ? 0 : 1;
-}
-
-void forget_old_bytes(SafeFile* file) {
-    std::free(file->saved);
-    file->saved = nullptr;
-    file->saved_length = 0;
-}
-
-// A copy of the old file, where it can be read and memory allows, so that
-// a write failing halfway (an I/O error), or a failure after the file is
-// cut to its new length, need not leave it part new, part old.
-void keep_old_bytes(SafeFile* file) {
-    size_t wanted = static_cast<size_t>(file->old_size);
-    if (wanted == 0) return;
-    file->saved = static_cast<char*>(std::malloc(wanted));
-    if (file->saved == nullptr) return;
-    size_t done = 0;
-    while (done < wanted) {
-        ssize_t n = ::pread(file->fd, file->saved + done, wanted - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    file->saved_length = done;
-    if (done < wanted) forget_old_bytes(file);
 }
 
 // Room for size bytes in the file written in place, its bytes as they
@@ -140,34 +129,21 @@ void keep_old_bytes(SafeFile* file) {
 // already). Nothing is written in place unless all of it is reserved; a
 // reservation that fails, even after growing the file, leaves the old size.
 int reserve_in_place(SafeFile* file, off_t size) {
-    signal_hold_begin(&file->hold);
+    hold_signals(file);
     int result = reserve_space(file->fd, size);
-    off_t overwritten = size < file->old_size ? size : file->old_size;
-    if (result == 0 && !room_to_overwrite(file->fd, overwritten)) result = ENOSPC;
+    off_t overwritten = size < file->old.size ? size : file->old.size;
+    if (result == 0) {
+        file->facts.room_to_overwrite = room_to_overwrite(file->fd, overwritten);
+        if (choose_way(file->facts) != SAFE_IN_PLACE) result = ENOSPC;
+    }
     // Writes the file system holds back (NFS) tell of a full disk here.
     if (result == 0 && ::fdatasync(file->fd) != 0 && errno != EINVAL) result = errno;
     if (result == 0) {
-        keep_old_bytes(file);
+        keep_old_bytes(&file->old, file->fd);
         return 0;
     }
-    (void)restore_size(file);
+    (void)restore_size(file->old, file->fd);
     return 1;
-}
-
-// The old bytes written over, put back after a write that failed.
-void put_back(SafeFile* file) {
-    if (file->saved != nullptr) {
-        size_t done = 0;
-        while (done < file->saved_length) {
-            ssize_t n = ::pwrite(file->fd, file->saved + done, file->saved_length - done,
-                                 static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        (void)::fdatasync(file->fd);
-    }
-    (void)restore_size(file);
 }
 
 // fsync; file systems without it say EINVAL and are taken as they are.
@@ -198,31 +174,9 @@ int finish_rename(SafeFile* file, int renamed) {
     close_fd(&file->target_fd);
     if (sync_file(renamed) != 0) result = 1;
     ::close(renamed);
-    forget_old_bytes(file);
-    signal_hold_end(&file->hold);
+    forget_old_bytes(&file->old);
+    release_signals(file);
     return result;
-}
-
-// The last step in place. A close can still fail (NFS and FUSE report
-// write-back errors there), and then the new bytes may not be what the
-// file holds: the old ones are put back through a second descriptor, so
-// that a Write Error always means the old file.
-int close_in_place(SafeFile* file) {
-    int spare = ::fcntl(file->fd, F_DUPFD_CLOEXEC, 0);
-    if (spare < 0) {
-        safe_file_abort(file);
-        return 1;
-    }
-    int result = ::close(file->fd);
-    file->fd = spare;
-    if (result != 0) {
-        safe_file_abort(file);
-        return 1;
-    }
-    close_fd(&file->fd);
-    forget_old_bytes(file);
-    signal_hold_end(&file->hold);
-    return 0;
 }
 
 // How often a FIFO with no reader is opened again: soon enough that its
@@ -259,8 +213,9 @@ int open_stream(const char* name, FileWait wait) {
 
 }  // namespace
 
-int safe_file_open(SafeFile* file, const char* name, FileWait wait) {
+int safe_file_open(SafeFile* file, const char* name, FileWait wait, const SaveHold& hold) {
     clear(file);
+    file->hold = hold;
     struct stat info {};
     if (::fstatat(AT_FDCWD, name, &info, 0) != 0) {
         if (errno != ENOENT) return 1;
@@ -274,7 +229,10 @@ int safe_file_open(SafeFile* file, const char* name, FileWait wait) {
             return 1;
         }
         std::memcpy(file->base, r.base, sizeof file->base);
-        if (create_temp(file) != 0) {
+        file->facts.exists = false;
+        file->facts.temp_made = create_temp(file) == 0;
+        file->way = choose_way(file->facts);
+        if (file->way == SAFE_NO_WAY) {
             close_fd(&file->dir_fd);
             return 1;
         }
@@ -283,7 +241,9 @@ int safe_file_open(SafeFile* file, const char* name, FileWait wait) {
 
     file->own_output = is_own_output(info);
     file->regular = S_ISREG(info.st_mode);
-    file->way = file->regular && !file->own_output ? SAFE_REPLACE : SAFE_STREAM;
+    file->facts.apart_from_stdout = !file->own_output;
+    file->facts.regular = file->regular;
+    file->way = choose_way(file->facts);
     if (file->own_output) {
         file->fd = STDOUT_FILENO;
         return 0;
@@ -305,8 +265,8 @@ int safe_file_open(SafeFile* file, const char* name, FileWait wait) {
         close_fd(&file->target_fd);
         return 1;
     }
-    file->old_size = info.st_size;
-    if (prepare_replacement(file, name, info) != 0) write_in_place(file);
+    file->old.size = info.st_size;
+    try_replacement(file, name, info);
     return 0;
 }
 
@@ -325,8 +285,9 @@ int safe_file_reserve(SafeFile* file, size_t length) {
         if (!out_of_room(result)) return result == EFBIG ? 1 : 0;
         // No room for a second copy: the old file is written in place if
         // there is one.
-        if (file->target_fd < 0) return 1;
-        write_in_place(file);
+        file->facts.room_for_copy = false;
+        if (choose_way(file->facts) != SAFE_IN_PLACE) return 1;
+        switch_to_in_place(file);
     }
     return reserve_in_place(file, size);
 }
@@ -335,7 +296,7 @@ int safe_file_write(SafeFile* file, const void* data, size_t length, const Outpu
     const char* next = static_cast<const char*>(data);
     while (length > 0) {
         // Told to end: the rest is not written, so the save can be undone.
-        if (signal_hold_pending(&file->hold)) return 1;
+        if (file->held && file->hold.stop_pending()) return 1;
         size_t chunk = length;
         if (file->own_output && !file->regular) {
             // Standard output stays blocking, as the dialogue has it; after
@@ -343,8 +304,7 @@ int safe_file_write(SafeFile* file, const void* data, size_t length, const Outpu
             if (waits.own_output(STDOUT_FILENO, POLLOUT) != 0) return 1;
             if (chunk > PIPE_BUF) chunk = PIPE_BUF;
         }
-        ssize_t n = ::write(file->fd, next, chunk);
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = write_some(file->fd, next, chunk);
         if (n < 0 && errno == EAGAIN && !file->regular) {
             if (waits.file(file->fd, POLLOUT) != 0) return 1;
             continue;
@@ -377,7 +337,15 @@ int safe_file_commit(SafeFile* file) {
         safe_file_abort(file);
         return 1;
     }
-    if (file->way == SAFE_IN_PLACE) return close_in_place(file);
+    if (file->way == SAFE_IN_PLACE) {
+        if (close_in_place(&file->fd) != 0) {
+            safe_file_abort(file);
+            return 1;
+        }
+        forget_old_bytes(&file->old);
+        release_signals(file);
+        return 0;
+    }
     // Kept open past the rename, to sync the file under its new name.
     int renamed = ::fcntl(file->fd, F_DUPFD_CLOEXEC, 0);
     int result = -1;
@@ -399,11 +367,11 @@ void safe_file_abort(SafeFile* file) {
         clear(file);
         return;
     }
-    if (file->way == SAFE_IN_PLACE && file->fd >= 0) put_back(file);
-    forget_old_bytes(file);
+    if (file->way == SAFE_IN_PLACE && file->fd >= 0) put_back(file->old, file->fd);
+    forget_old_bytes(&file->old);
     remove_temp(file);
     close_fd(&file->fd);
     close_fd(&file->dir_fd);
     close_fd(&file->target_fd);
-    signal_hold_end(&file->hold);
+    release_signals(file);
 }

@@ -4,7 +4,8 @@
 // owner, group and mode, a folder that allows it, room for the copy);
 // otherwise it is written in place, its space reserved first. Devices,
 // FIFOs and the program's own standard output are written as they are.
-// Which way is replace_policy's answer; links are followed by link_walk.
+// Which way is choose_way's answer (replace_policy.h); links are followed
+// by link_walk.
 #pragma once
 
 #include <climits>
@@ -12,27 +13,21 @@
 #include <sys/types.h>
 
 #include "image/file_wait.h"
-#include "image/signal_hold.h"
-
-// How the bytes reach the file.
-enum SafeWay {
-    SAFE_REPLACE,   // a new file under a temporary name, renamed over the old one
-    SAFE_IN_PLACE,  // the old regular file written over, its old bytes kept for a failure
-    SAFE_STREAM,    // written as it is: a device, a FIFO, or the program's own output
-};
+#include "image/in_place_undo.h"
+#include "image/replace_policy.h"
 
 struct SafeFile {
     int fd;  // where the bytes go
     SafeWay way;
-    bool own_output;  // the program's standard output: neither opened, truncated nor closed
-    bool regular;     // a regular file, whose writes never wait
-    int dir_fd;       // the folder of the file replaced or created, or -1
-    int target_fd;    // the existing file, open for writing, or -1
-    off_t old_size;   // its size before the save
+    ReplaceFacts facts;  // what the way was chosen from, as far as known
+    bool own_output;     // the program's standard output: neither opened, truncated nor closed
+    bool regular;        // a regular file, whose writes never wait
+    int dir_fd;          // the folder of the file replaced or created, or -1
+    int target_fd;       // the existing file, open for writing, or -1
+    OldBytes old;        // the existing file as it was before the save
     off_t written;
-    char* saved;  // written in place: the old file's bytes, or nullptr
-    size_t saved_length;
-    SignalHold hold;          // from the first change on disk to the commit or the undoing
+    SaveHold hold;            // lent by the caller
+    bool held;                // from the first change on disk to the commit or the undoing
     char base[NAME_MAX + 1];  // the file's name in dir_fd
     char temp[64];            // the temporary file's name in dir_fd; "" when none
 };
@@ -40,8 +35,9 @@ struct SafeFile {
 // 0 when the file can be written; 1 when it cannot be opened, created or
 // written by the user, or the wait gave up (nothing has changed on disk
 // then). A FIFO without a reader is waited for through wait until one
-// comes.
-int safe_file_open(SafeFile* file, const char* name, FileWait wait);
+// comes. The signals that would end the program are held through hold
+// from the first change on disk on.
+int safe_file_open(SafeFile* file, const char* name, FileWait wait, const SaveHold& hold);
 
 // Reserves room for length bytes before any is written, so a full disk or
 // a size limit fails here with the old contents untouched; a replacement

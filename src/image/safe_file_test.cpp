@@ -55,7 +55,7 @@ protected:
     // Opens, writes and commits; 0 when all three succeeded.
     static int save(const std::string& name, const std::string& bytes) {
         SafeFile f;
-        if (safe_file_open(&f, name.c_str(), no_wait) != 0) return 1;
+        if (safe_file_open(&f, name.c_str(), no_wait, NO_HOLD) != 0) return 1;
         if (safe_file_write(&f, bytes.data(), bytes.size(), NO_WAITS) != 0) {
             safe_file_abort(&f);
             return 2;
@@ -125,7 +125,7 @@ TEST_F(SafeFileTest, ExistingFileIsReplacedWholeAndKeepsItsPermissions) {
 TEST_F(SafeFileTest, AbortKeepsTheOldFileAndLeavesNoTemporary) {
     put(path("rom.bin"), "old", 0644);
     SafeFile f;
-    ASSERT_EQ(safe_file_open(&f, path("rom.bin").c_str(), no_wait), 0);
+    ASSERT_EQ(safe_file_open(&f, path("rom.bin").c_str(), no_wait, NO_HOLD), 0);
     ASSERT_EQ(safe_file_write(&f, "partial", 7, NO_WAITS), 0);
     safe_file_abort(&f);
     EXPECT_EQ(get(path("rom.bin")), "old");
@@ -206,7 +206,7 @@ TEST_F(SafeFileTest, WriteErrorOnAFullDevice) {
         SKIP_OR_FAIL_IN_CI("a device node in " + dir_ + " cannot be opened (mounted nodev?)");
     close(probe);
     SafeFile f;
-    ASSERT_EQ(safe_file_open(&f, full.c_str(), no_wait), 0);
+    ASSERT_EQ(safe_file_open(&f, full.c_str(), no_wait, NO_HOLD), 0);
     EXPECT_EQ(f.way, SAFE_STREAM);
     EXPECT_EQ(safe_file_write(&f, "x", 1, NO_WAITS), 1);
     safe_file_abort(&f);
@@ -261,7 +261,7 @@ TEST_F(SafeFileTest, FilesAReplacementWouldChangeAreWrittenInPlace) {
         std::set<std::string> names = listing(dir_);
         ino_t inode = inode_of(file);
         SafeFile f;
-        ASSERT_EQ(safe_file_open(&f, file.c_str(), no_wait), 0);
+        ASSERT_EQ(safe_file_open(&f, file.c_str(), no_wait, NO_HOLD), 0);
         EXPECT_EQ(f.way, SAFE_IN_PLACE);
         ASSERT_EQ(safe_file_reserve(&f, 3), 0);
         ASSERT_EQ(safe_file_write(&f, "new", 3, NO_WAITS), 0);
@@ -278,7 +278,7 @@ TEST_F(SafeFileTest, PlainFileIsReplacedByANewOne) {
     put(path("rom.bin"), "old", 0600);
     ino_t inode = inode_of(path("rom.bin"));
     SafeFile f;
-    ASSERT_EQ(safe_file_open(&f, path("rom.bin").c_str(), no_wait), 0);
+    ASSERT_EQ(safe_file_open(&f, path("rom.bin").c_str(), no_wait, NO_HOLD), 0);
     EXPECT_EQ(f.way, SAFE_REPLACE);
     ASSERT_EQ(safe_file_reserve(&f, 3), 0);
     ASSERT_EQ(safe_file_write(&f, "new", 3, NO_WAITS), 0);
@@ -322,7 +322,7 @@ TEST_F(SafeFileTest, FifoWithoutAReaderIsWaitedFor) {
         return 0;
     };
     SafeFile f;
-    ASSERT_EQ(safe_file_open(&f, fifo.c_str(), reader_comes), 0);
+    ASSERT_EQ(safe_file_open(&f, fifo.c_str(), reader_comes, NO_HOLD), 0);
     EXPECT_EQ(waits, 3);
     ASSERT_GE(reader, 0);
     ASSERT_EQ(safe_file_write(&f, "abc", 3, NO_WAITS), 0);
@@ -341,7 +341,7 @@ TEST_F(SafeFileTest, FifoWithoutAReaderIsWaitedFor) {
         EXPECT_TRUE(write_file(fifo, "old"));
         return 0;
     };
-    EXPECT_EQ(safe_file_open(&f, fifo.c_str(), swapped), 1);
+    EXPECT_EQ(safe_file_open(&f, fifo.c_str(), swapped, NO_HOLD), 1);
     EXPECT_EQ(waits, 1);
     EXPECT_EQ(get(fifo), "old");
     ASSERT_EQ(unlink(fifo.c_str()), 0);
@@ -352,7 +352,7 @@ TEST_F(SafeFileTest, FifoWithoutAReaderIsWaitedFor) {
         ++waits;
         return 1;
     };
-    EXPECT_EQ(safe_file_open(&f, fifo.c_str(), give_up), 1);
+    EXPECT_EQ(safe_file_open(&f, fifo.c_str(), give_up, NO_HOLD), 1);
     EXPECT_EQ(waits, 1);
     EXPECT_EQ(listing(dir_), std::set<std::string>{"pipe"});
 }

@@ -11,4 +11,7 @@ inline int no_wait(int fd, short events) {
     return 1;
 }
 
-inline const OutputWaits NO_WAITS = {no_wait, no_wait};
+// A hold that holds nothing: these tests raise no signal.
+inline const SaveHold NO_HOLD = {[] {}, [] { return false; }, [] {}};
+
+inline const OutputWaits NO_WAITS = {no_wait, no_wait, NO_HOLD};
