@@ -37,6 +37,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "image/fd_io.h"
+
 namespace {
 
 constexpr uint64_t LOG_MAGIC = 0x6a736677736872ULL;
@@ -82,32 +84,6 @@ struct Replay {
     std::mt19937_64 random{20270104};
 };
 
-bool read_all(int fd, void* to, size_t length, off_t at) {
-    char* p = static_cast<char*>(to);
-    while (length > 0) {
-        ssize_t n = ::pread(fd, p, length, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        at += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool write_all(int fd, const void* from, size_t length, off_t at) {
-    const char* p = static_cast<const char*>(from);
-    while (length > 0) {
-        ssize_t n = ::pwrite(fd, p, length, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        at += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 uint64_t le64(const unsigned char* p) {
     uint64_t v = 0;
     for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
@@ -139,7 +115,7 @@ bool file_bytes(const std::string& path, std::vector<char>* bytes, int* error) {
 
 int read_log(Replay* r) {
     unsigned char super[512];
-    if (!read_all(r->log, super, sizeof super, 0) || le64(super) != LOG_MAGIC) {
+    if (pread_all(r->log, super, sizeof super, 0) != 0 || le64(super) != LOG_MAGIC) {
         std::fprintf(stderr, "%s: no dm-log-writes log\n", r->name.c_str());
         return 1;
     }
@@ -148,7 +124,7 @@ int read_log(Replay* r) {
     off_t at = r->sector_size;
     std::vector<unsigned char> block(r->sector_size);
     for (uint64_t i = 0; i < count; ++i) {
-        if (!read_all(r->log, block.data(), block.size(), at)) return 1;
+        if (pread_all(r->log, block.data(), block.size(), at) != 0) return 1;
         Entry e{le64(block.data()), le64(block.data() + 8), le64(block.data() + 16),
                 at + static_cast<off_t>(r->sector_size), ""};
         uint64_t data_len = le64(block.data() + 24);
@@ -167,8 +143,9 @@ int read_log(Replay* r) {
 // A write's bytes onto fd (a discard as zeros), or only its first sectors.
 bool apply(Replay* r, const Write& w, int fd, uint64_t sectors) {
     std::vector<char> data(sectors * r->sector_size);
-    if (!w.discard && !read_all(r->log, data.data(), data.size(), w.data_at)) return false;
-    return write_all(fd, data.data(), data.size(), static_cast<off_t>(w.sector * r->sector_size));
+    if (!w.discard && pread_all(r->log, data.data(), data.size(), w.data_at) != 0) return false;
+    return pwrite_all(fd, data.data(), data.size(),
+                      static_cast<off_t>(w.sector * r->sector_size)) == 0;
 }
 
 int run(const std::string& command) {
