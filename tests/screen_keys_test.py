@@ -12,7 +12,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from terminal_harness import (PtySession, SOURCE_ROW, check, name_cells,  # noqa: E402
-                              open_name_prompt, refusal, run, summary)
+                              name_not_found, open_name_prompt, refusal, run, summary)
 
 BIN, WORK = sys.argv[1], sys.argv[2]
 
@@ -192,10 +192,7 @@ def backspace_forms():
                     s.wait(lambda: name_cells(s) == writes[0].decode(), "%s: the name typed" % name)
                 s.send(data)
             s.wait(lambda: name_cells(s) == held, "%s: %r on screen" % (name, held))
-            s.send("\r")
-            s.wait_text(refusal("FILE_NOT_FOUND", held))
-            s.send(b"\x03")
-            s.end()
+            name_not_found(s, held)
 
 
 run("alt at size menu", alt_at_size_menu)

@@ -9,14 +9,14 @@ usage: screen_names_test.py <drivetab binary> <scratch folder>
 import json
 import os
 import sys
-import time
 
 # No compiled modules left in the checkout, which is not the tests' to write.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pyte  # noqa: E402
 from terminal_harness import (PROMPT, PtySession, cells_after_prompt, check,  # noqa: E402
-                              name_cells, open_name_prompt, refusal, run, summary)
+                              name_cells, name_not_found, open_name_prompt, refusal, run,
+                              summary)
 from xterm_screen import XtermScreen  # noqa: E402
 
 BIN, WORK = sys.argv[1], sys.argv[2]
@@ -188,10 +188,7 @@ def bytes_and_marks():
                 s.send(key)
             s.send(b"\x00")  # adds nothing; its echo-free read settles the keys
             s.wait(lambda: name_cells(s) == cells, "%s: the cells %r" % (name, cells))
-            s.send("\r")
-            s.wait_text(refusal("FILE_NOT_FOUND", held))
-            s.send(b"\x03")
-            s.end()
+            name_not_found(s, held)
 
 
 run("xterm model", xterm_model)

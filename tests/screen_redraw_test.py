@@ -7,7 +7,6 @@ usage: screen_redraw_test.py <drivetab binary> <scratch folder>
 import os
 import signal
 import sys
-import time
 
 # No compiled modules left in the checkout, which is not the tests' to write.
 sys.dont_write_bytecode = True

@@ -15,9 +15,9 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from terminal_harness import (PROMPT, PtySession, SIZE_ROW, SOURCE_ROW, check,  # noqa: E402
-                              check_restored, dialogue_text, name_cells, open_cylinder_field,
-                              open_name_prompt, refusal, rows_with, run, stopped_and_continued,
-                              summary)
+                              check_restored, dialogue_text, name_cells, name_not_found,
+                              open_cylinder_field, open_name_prompt, rows_with, run,
+                              stopped_and_continued, summary)
 
 BIN, WORK = sys.argv[1], sys.argv[2]
 
@@ -54,10 +54,7 @@ def stop_and_continue():
             s.wait_cursor(len(PROMPT + "ab") + 1)
         s.send("c\x7fd")
         s.wait(lambda: name_cells(s) == "abd", "abd after continuing")
-        s.send("\r")
-        s.wait_text(refusal("FILE_NOT_FOUND", "abd"))
-        s.send(b"\x03")
-        check(s.end() == 255, "Ctrl-C after continuing did not end with 255")
+        check(name_not_found(s, "abd") == 255, "Ctrl-C after continuing did not end with 255")
         check_restored("the settings of the stop", changed, s.settings_after)
 
 
@@ -89,10 +86,7 @@ def suspend_key():
             s.wait(lambda: name_cells(s) == held, "%s: the name %r" % (what, held))
             check(stops or s.shown().count(PROMPT.encode()) == 1,
                   "%s: the prompt written again" % what, s)
-            s.send("\r")
-            s.wait_text(refusal("FILE_NOT_FOUND", held))
-            s.send(b"\x03")
-            check(s.end() == 255, "%s: Ctrl-C did not end with 255" % what)
+            check(name_not_found(s, held) == 255, "%s: Ctrl-C did not end with 255" % what)
             s.restored(what)
 
 
@@ -151,10 +145,7 @@ def job_control_parents():
                 stopped_and_continued(s, what)
                 s.wait(lambda: rows_with(s, PROMPT + "ab") == 2, "%s: the prompt again" % what)
             s.wait(lambda: name_cells(s) == held, "%s: the name %r" % (what, held))
-            s.send("\r")
-            s.wait_text(refusal("FILE_NOT_FOUND", held))
-            s.send(b"\x03")
-            check(s.end() == 255, "%s: Ctrl-C did not end with 255" % what)
+            check(name_not_found(s, held) == 255, "%s: Ctrl-C did not end with 255" % what)
 
 
 # --- At a menu, a continue writes the menu's prompt again on the next row,

@@ -185,6 +185,15 @@ def open_name_prompt(s):
     s.wait_cursor(len(PROMPT) + 1)
 
 
+def name_not_found(s, held):
+    """Enter on the name typed, refused as not found under the name held,
+    then Ctrl-C: the program's exit status."""
+    s.send("\r")
+    s.wait_text(refusal("FILE_NOT_FOUND", held))
+    s.send(b"\x03")
+    return s.end()
+
+
 def cells_after_prompt(s):
     """The screen's cells from the prompt's row on, as one string."""
     lines = s.lines()
